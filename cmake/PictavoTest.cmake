@@ -1,0 +1,25 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# pictavo_add_test(NAME n SOURCES a.cpp... LIBS l... LABEL unit|integration|player|gui)
+# Builds one GoogleTest binary and registers each test case with CTest under the label.
+function(pictavo_add_test)
+    cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_LABEL)
+        set(T_LABEL unit)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${T_NAME} PRIVATE
+        PICTAVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        PICTAVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    pictavo_warnings(${T_NAME})
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+                   ENVIRONMENT "PICTAVO_APP_FOLDER=${PICTAVO_DATA_DIR}")
+endfunction()

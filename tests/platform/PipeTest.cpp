@@ -1,0 +1,51 @@
+#include "platform/Pipe.h"
+#include "platform/ProcessSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
+#include <vector>
+
+using platform::Pipe;
+
+TEST(Pipe, CarriesBytesInOrderAcrossThreads) {
+    auto pipe = Pipe::Create();
+    ASSERT_TRUE(pipe);
+    std::vector<unsigned char> sent(3 << 20);
+    std::iota(sent.begin(), sent.end(), 0);
+    std::thread writer([&] {
+        EXPECT_TRUE(pipe->WriteAll(sent.data(), sent.size()));
+        pipe->CloseWrite();
+    });
+    std::vector<unsigned char> got(sent.size() + 16);
+    std::size_t n = pipe->ReadFull(got.data(), got.size());
+    writer.join();
+    ASSERT_EQ(n, sent.size());
+    got.resize(n);
+    EXPECT_EQ(got, sent);
+}
+
+TEST(Pipe, AsksForOneMebibyteAndNeverLessThanTheDefault) {
+    auto pipe = Pipe::Create();
+    ASSERT_TRUE(pipe);
+    // Linux pipes hold at least 64 KiB; the grow request may be capped, never fatal.
+    EXPECT_GE(pipe->Capacity(), 65536u);
+}
+
+TEST(Pipe, WriteAfterReaderClosedIsAnErrorNotASignal) {
+    platform::IgnoreSigpipe();
+    auto pipe = Pipe::Create();
+    ASSERT_TRUE(pipe);
+    pipe->CloseRead();
+    const char data[] = "music";
+    EXPECT_FALSE(pipe->WriteAll(data, sizeof data));
+}
+
+TEST(Pipe, ReadReturnsZeroAtEndOfStream) {
+    auto pipe = Pipe::Create();
+    ASSERT_TRUE(pipe);
+    pipe->CloseWrite();
+    char c;
+    EXPECT_EQ(pipe->Read(&c, 1), 0);
+}
