@@ -39,7 +39,8 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
             unsigned char* p = &row[static_cast<std::size_t>(x) * 3];
             p[0] = static_cast<unsigned char>((x * 255 / width + seed * 37 + grain) & 0xFF);
             p[1] = static_cast<unsigned char>((y * 255 / height + grain) & 0xFF);
-            p[2] = static_cast<unsigned char>(((x + y) * 128 / (width + height) + seed * 11 + grain) & 0xFF);
+            p[2] = static_cast<unsigned char>(
+                ((x + y) * 128 / (width + height) + seed * 11 + grain) & 0xFF);
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -52,11 +53,16 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
 std::string XmlEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -86,9 +92,9 @@ int main(int argc, char** argv) {
         }
         photos += "    <Photo_Data id=\"" + std::to_string(i) +
                   "\" rotate_angle=\"0\" duration_show=\"0\" transition_duration=\"0\" "
-                  "transition_effect=\"" + std::to_string(i % 5) + "\" Title=\"Photo " +
-                  std::to_string(i + 1) + "\" Description=\"\" Url=\"\">" + XmlEscape(path) +
-                  "    </Photo_Data>\n";
+                  "transition_effect=\"" +
+                  std::to_string(i % 5) + "\" Title=\"Photo " + std::to_string(i + 1) +
+                  "\" Description=\"\" Url=\"\">" + XmlEscape(path) + "    </Photo_Data>\n";
     }
     std::ofstream ptv(folder / "bench.ptv", std::ios::binary);
     ptv << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
@@ -100,7 +106,8 @@ int main(int argc, char** argv) {
         << "    <Temp_Folder>" << XmlEscape((folder / "temp").string() + "/") << "</Temp_Folder>\n"
         << "    <Output_Folder Output_SWF=\"bench.swf\" Output_HTML=\"bench.html\">"
         << XmlEscape((folder / "output").string() + "/") << "</Output_Folder>\n"
-        << "    <Theme_Data xml_file=\"\" xml_path=\"\" preset_xml_file=\"\" preset_xml_path=\"\">\n"
+        << "    <Theme_Data xml_file=\"\" xml_path=\"\" preset_xml_file=\"\" "
+           "preset_xml_path=\"\">\n"
         << "    </Theme_Data>\n"
         << photos << "</Pictavo_Project>\n";
     ptv.close();

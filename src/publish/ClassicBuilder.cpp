@@ -25,7 +25,9 @@ constexpr int kBaseClipDepth = 5010;
 constexpr int kThemeClipDepth = 220;
 constexpr int kDecorationDepth = 5090;
 
-int MovieRate(const ClassicPublishSettings& s) { return std::clamp(s.EffectiveFrameRate(), 1, 255); }
+int MovieRate(const ClassicPublishSettings& s) {
+    return std::clamp(s.EffectiveFrameRate(), 1, 255);
+}
 
 swf::Rgb ColorFromColorRef(std::uint32_t color) {
     return swf::Rgb{static_cast<std::uint8_t>(color & 0xFF),
@@ -134,13 +136,17 @@ ClassicBuilder::ClassicBuilder(ClassicRunContext context, std::unique_ptr<swf::M
 
 ClassicBuilder::~ClassicBuilder() = default;
 
-int ClassicBuilder::PhotoCount() const { return static_cast<int>(records_.size()); }
+int ClassicBuilder::PhotoCount() const {
+    return static_cast<int>(records_.size());
+}
 
 void ClassicBuilder::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     if (ctx_.sink) ctx_.sink->Post(msg, wParam, lParam);
 }
 
-bool ClassicBuilder::Cancelled() const { return ctx_.cancel && ctx_.cancel->IsSet(); }
+bool ClassicBuilder::Cancelled() const {
+    return ctx_.cancel && ctx_.cancel->IsSet();
+}
 
 void ClassicBuilder::Warn(std::string problem) {
     std::lock_guard lock(problemsMutex_);
@@ -362,7 +368,9 @@ void ClassicBuilder::AddPhotoClips() {
         if (Cancelled()) break;
         const std::string file = TempFile("resized_%04d.jpg", k);
         if (queue.Take(k) < 0) {
-            Fail("Cannot render the photo " + std::string(image::NodeText(records_[static_cast<std::size_t>(k)]->szPath)) + " into " + file);
+            Fail("Cannot render the photo " +
+                 std::string(image::NodeText(records_[static_cast<std::size_t>(k)]->szPath)) +
+                 " into " + file);
             break;
         }
         std::string error;
@@ -389,7 +397,9 @@ void ClassicBuilder::DeleteResizedPhotos() {
     }
 }
 
-ClassicPublishThread::~ClassicPublishThread() { Join(); }
+ClassicPublishThread::~ClassicPublishThread() {
+    Join();
+}
 
 bool ClassicPublishThread::Start(std::unique_ptr<ClassicBuilder> builder) {
     if (thread_.joinable() || !builder) return false;
