@@ -124,7 +124,7 @@ TEST(PlaybackEngine, VolumeAndFormatChanges) {
     EngineOpenFile(f.engine, dir.File("m.wav"));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(f.card->Opens().size(), 1u);
-    f.card->Play();
+    EXPECT_EQ(f.card->Play(3), 3u);  // exactly the first file's buffers
     ASSERT_TRUE(f.card->WaitUntil([](const FakeSoundCard& c) { return c.QueuedLocked() == 1; }));
     ASSERT_EQ(f.card->Opens().size(), 2u);
     EXPECT_EQ(f.card->Opens()[1], (audio::PcmFormat{22050, 1, 16}));
