@@ -11,11 +11,33 @@
 namespace audio {
 namespace {
 
-// SDL's subsystem start and stop are not safe to race; players on different threads share
-// this one lock.
-std::mutex& SdlInitLock() {
-    static std::mutex lock;
-    return lock;
+// SDL's start and stop are not safe to race; players on different threads share this lock.
+// The audio engine is SDL's only user: when its last device closes, SDL is shut down whole,
+// which also frees what SDL keeps beside the subsystem.
+struct SdlUsers {
+    std::mutex lock;
+    int count = 0;
+};
+
+SdlUsers& Sdl() {
+    static SdlUsers users;
+    return users;
+}
+
+bool AcquireSdlAudio() {
+    std::lock_guard<std::mutex> guard(Sdl().lock);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (Sdl().count == 0) SDL_Quit();
+        return false;
+    }
+    ++Sdl().count;
+    return true;
+}
+
+void ReleaseSdlAudio() {
+    std::lock_guard<std::mutex> guard(Sdl().lock);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (--Sdl().count == 0) SDL_Quit();
 }
 
 class SdlPcmOutput final : public PcmOutput {
@@ -24,10 +46,7 @@ public:
 
     bool Open(const PcmFormat& format, BufferDone onDone) override {
         Close();
-        {
-            std::lock_guard<std::mutex> guard(SdlInitLock());
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        }
+        if (!AcquireSdlAudio()) return false;
         SDL_AudioSpec want{};
         want.freq = format.sampleRate;
         want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -38,8 +57,7 @@ public:
         SDL_AudioSpec got{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
         if (device_ == 0) {
-            std::lock_guard<std::mutex> guard(SdlInitLock());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            ReleaseSdlAudio();
             return false;
         }
         format_ = format;
@@ -56,10 +74,7 @@ public:
         const std::size_t dropped = DropQueue();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
-        {
-            std::lock_guard<std::mutex> guard(SdlInitLock());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+        ReleaseSdlAudio();
         for (std::size_t i = 0; i < dropped; ++i)
             if (onDone_) onDone_();
         onDone_ = nullptr;

@@ -15,11 +15,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// SDL's disk driver writes what it would play into a file, at the pace of the sound.
-void UseDiskDriver(const std::string& file) {
+// SDL's disk driver writes what it would play into a file. Without a delay it runs at the
+// pace of the sound; a fast driver suits only a player that queues everything at once (a
+// feeder that falls behind a fast driver leaves gaps of silence).
+void UseDiskDriver(const std::string& file, bool fast) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    if (fast) {
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    } else {
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
 }
 
 bool ContainsRun(const std::vector<unsigned char>& hay, const std::vector<unsigned char>& needle) {
@@ -30,7 +36,7 @@ bool ContainsRun(const std::vector<unsigned char>& hay, const std::vector<unsign
 
 TEST(SdlOutput, PlaylistPlaysAFileThroughTheDiskDriver) {
     TempDir dir;
-    UseDiskDriver(dir.File("sound.raw"));
+    UseDiskDriver(dir.File("sound.raw"), true);
     const auto samples = Ramp(44100 / 2, 2);
     WriteWav(dir.File("a.wav"), 44100, 2, samples);
     platform::ManualResetEvent stop, done;
@@ -49,7 +55,7 @@ TEST(SdlOutput, PlaylistPlaysAFileThroughTheDiskDriver) {
 
 TEST(SdlOutput, PcmPlayerPlaysAPipeThroughTheDiskDriver) {
     TempDir dir;
-    UseDiskDriver(dir.File("pcm.raw"));
+    UseDiskDriver(dir.File("pcm.raw"), false);
     const auto data = Bytes(Tone(44100, 2, 0.4));
     platform::ManualResetEvent stop, done;
     {
