@@ -10,7 +10,8 @@ namespace {
 
 image::DecodeRequest Request() {
     image::DecodeRequest r;
-    r.maxPixels = std::uint64_t{1} << 22;  // keeps each run fast; large sizes are refused the same way
+    r.maxPixels = std::uint64_t{1}
+                  << 22;  // keeps each run fast; large sizes are refused the same way
     return r;
 }
 
