@@ -11,7 +11,9 @@ namespace resgen {
 
 namespace {
 
-double Channel(Rgb c, int shift) { return static_cast<double>((c >> shift) & 0xFFu); }
+double Channel(Rgb c, int shift) {
+    return static_cast<double>((c >> shift) & 0xFFu);
+}
 
 bool InsidePolygon(const std::vector<double>& xy, double x, double y) {
     bool inside = false;
@@ -38,7 +40,8 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 }
 
 Raster::Raster(int width, int height, Rgb fill)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 void Raster::Set(int x, int y, Rgb c) {
@@ -172,8 +175,9 @@ Raster SampleLandscape(int width, int height) {
     r.FillCircle(w * 0.78, h * 0.24, h * 0.1, 0xFFF2A0);
     r.FillWhere([=](double x, double y) { return y > h * (0.62 + 0.08 * std::sin(x / w * 5.0)); },
                 0x4E9A3A);
-    r.FillWhere([=](double x, double y) { return y > h * (0.78 + 0.05 * std::sin(x / w * 9.0 + 1)); },
-                0x2F6E25);
+    r.FillWhere(
+        [=](double x, double y) { return y > h * (0.78 + 0.05 * std::sin(x / w * 9.0 + 1)); },
+        0x2F6E25);
     return r;
 }
 

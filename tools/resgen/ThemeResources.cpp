@@ -36,11 +36,20 @@ std::string XmlAttr(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -245,8 +254,8 @@ void DrawOrnaments(Raster& r, const ThemeEntry& d, const Layout& L, const Box& F
         return;
     }
     const double s = 9 * u;
-    for (const auto& [x, y] : {std::pair{F.x, F.y}, {F.x + F.w, F.y}, {F.x, F.y + F.h},
-                               {F.x + F.w, F.y + F.h}}) {
+    for (const auto& [x, y] :
+         {std::pair{F.x, F.y}, {F.x + F.w, F.y}, {F.x, F.y + F.h}, {F.x + F.w, F.y + F.h}}) {
         DrawOrnament(r, d.ornament, x, y, s, d.accent, d.frame);
     }
 }
@@ -328,7 +337,8 @@ Raster DrawThemePreview(const ThemeEntry& d, int width, int height) {
         for (int i = 0; i < 12; ++i) {
             const Box cell{L.thumbs.x + (i % cols) * cw + gap / 2,
                            L.thumbs.y + (i / cols) * ch + gap / 2, cw - gap, ch - gap};
-            if (cell.x + cell.w > L.thumbs.x + L.thumbs.w || cell.y + cell.h > L.thumbs.y + L.thumbs.h) {
+            if (cell.x + cell.w > L.thumbs.x + L.thumbs.w ||
+                cell.y + cell.h > L.thumbs.y + L.thumbs.h) {
                 continue;
             }
             DrawPicture(r, i % 2 == 0 ? sample : other, cell);

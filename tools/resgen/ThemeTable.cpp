@@ -13,10 +13,10 @@ namespace {
 
 const std::set<std::string> kLayouts = {"full", "framed", "strip_bottom", "strip_right",
                                         "grid", "book",   "film",         "card"};
-const std::set<std::string> kOrnaments = {"none",  "corners", "stamp", "lines",  "dots",
-                                          "pixels", "holes",  "hearts", "stars", "snow",
-                                          "leaves", "balls",  "flowers", "sun",  "bells",
-                                          "eggs",  "trees",   "clouds", "rings", "caps", "halo"};
+const std::set<std::string> kOrnaments = {
+    "none",   "corners", "stamp", "lines",  "dots",  "pixels",  "holes",
+    "hearts", "stars",   "snow",  "leaves", "balls", "flowers", "sun",
+    "bells",  "eggs",    "trees", "clouds", "rings", "caps",    "halo"};
 const std::set<std::string> kButtons = {"round", "square", "tab", "plain"};
 
 std::vector<std::string> Split(const std::string& line, char sep) {
@@ -30,7 +30,9 @@ std::vector<std::string> Split(const std::string& line, char sep) {
 }
 
 bool ParseColour(const std::string& s, Rgb& out) {
-    if (s.size() != 6 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+    if (s.size() != 6 || !std::all_of(s.begin(), s.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
         return false;
     }
     out = static_cast<Rgb>(std::stoul(s, nullptr, 16));
