@@ -120,13 +120,14 @@ Layout ComputeLayout(const ThemeEntry& d, double W, double H) {
         L.photo = {W / 2 + 3 * u, tb + 4 * u, W / 2 - m - 7 * u, L.page.h - 8 * u};
         L.caption = {m + 5 * u, tb + 8 * u, W / 2 - m - 10 * u, L.page.h - 16 * u};
     } else if (lay == "film") {
-        const double side = std::round(8 * u);
-        L.film = {0, tb, W, H - tb - cap - cb - m / 2};
+        const double side = d.thumbnails ? std::round(14 * u) : 0;
+        const double holes = std::round(8 * u);
+        L.film = {0, tb, W, H - tb - cap - cb - m / 2 - side};
         L.hasFilm = true;
-        L.photo = {m, tb + side, W - 2 * m, L.film.h - 2 * side};
+        L.photo = {m, tb + holes, W - 2 * m, L.film.h - 2 * holes};
         L.caption = {m, L.film.y + L.film.h + m / 4, W - 2 * m, cap};
         if (d.thumbnails) {
-            L.thumbs = {m, L.caption.y, W - 2 * m, cap + std::round(4 * u)};
+            L.thumbs = {m, L.caption.y + cap, W - 2 * m, side};
             L.hasThumbs = true;
             L.thumbDir = "h";
         }

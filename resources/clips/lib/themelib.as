@@ -75,13 +75,13 @@ _global.pvThemeLayout = function(d, sw, sh, showTitle, showButtons) {
         lo.photo = {x: sw / 2 + 3 * u, y: tb + 4 * u, w: sw / 2 - m - 7 * u, h: lo.page.h - 8 * u};
         lo.caption = {x: m + 5 * u, y: tb + 8 * u, w: sw / 2 - m - 10 * u, h: lo.page.h - 16 * u};
     } else if (lay == "film") {
-        side = Math.round(8 * u);
-        lo.film = {x: 0, y: tb, w: sw, h: sh - tb - cap - cb - m / 2};
-        lo.photo = {x: m, y: tb + side, w: sw - 2 * m, h: lo.film.h - 2 * side};
+        // The film strip, the caption under it and, when asked for, a row of thumbnails.
+        side = d.thumbs ? Math.round(14 * u) : 0;
+        lo.film = {x: 0, y: tb, w: sw, h: sh - tb - cap - cb - m / 2 - side};
+        lo.photo = {x: m, y: tb + Math.round(8 * u), w: sw - 2 * m, h: lo.film.h - 2 * Math.round(8 * u)};
         lo.caption = {x: m, y: lo.film.y + lo.film.h + m / 4, w: sw - 2 * m, h: cap};
         if (d.thumbs) {
-            lo.thumbs = {x: m, y: lo.caption.y, w: sw - 2 * m, h: cap + Math.round(4 * u), dir: "h"};
-            lo.caption = {x: m, y: tb - m, w: sw - 2 * m, h: m};
+            lo.thumbs = {x: m, y: lo.caption.y + cap, w: sw - 2 * m, h: side, dir: "h"};
         }
     } else if (lay == "card") {
         lo.card = {x: 2 * m, y: tb, w: sw - 4 * m, h: sh - tb - cb - m};
