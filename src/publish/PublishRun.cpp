@@ -65,12 +65,9 @@ ClassicPublishSettings SettingsFromProject(CAlbumProject& p) {
     return s;
 }
 
-std::shared_ptr<const swf::Character> LoadResourceClip(int id, std::string_view type,
-                                                       std::string* error) {
-    return LoadResourceClipFrom(GetAppFolder() + "/clips/", id, type, error);
+ClassicPublishRun::~ClassicPublishRun() {
+    Join();
 }
-
-ClassicPublishRun::~ClassicPublishRun() { Join(); }
 
 bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& cancel) {
     std::lock_guard lock(mutex_);
@@ -83,11 +80,11 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     ctx.settings = SettingsFromProject(project_);
     for (const auto& photo : project_.GetPhotoList()) ctx.photos.push_back(photo.get());
     const std::string clipFolder = ctx.settings.clipFolder;
-    ctx.loadClip = clipLoader_ ? clipLoader_
-                               : ClipLoader([clipFolder](int id, std::string_view type,
-                                                         std::string* error) {
-                                     return LoadResourceClipFrom(clipFolder, id, type, error);
-                                 });
+    ctx.loadClip =
+        clipLoader_ ? clipLoader_
+                    : ClipLoader([clipFolder](int id, std::string_view type, std::string* error) {
+                          return LoadResourceClipFrom(clipFolder, id, type, error);
+                      });
     std::string error;
     std::unique_ptr<swf::Movie> movie = BuildClassicSkeleton(
         ctx.settings, static_cast<int>(ctx.photos.size()), ctx.loadClip, &error);
@@ -119,9 +116,8 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     project_.SetCancelEvent(&cancel);
     result_ = 0;
     std::shared_ptr<ClassicBuilder> builder = builder_;
-    return project_.StartPublishThread(nullptr, &progress, [this, builder](CAlbumProject&) {
-        result_ = builder->Run();
-    });
+    return project_.StartPublishThread(
+        nullptr, &progress, [this, builder](CAlbumProject&) { result_ = builder->Run(); });
 }
 
 int ClassicPublishRun::Join() {
