@@ -207,3 +207,32 @@ TEST(AudioItem, MonoToStereoDuplicatesInPlace) {
     const std::int16_t expected[] = {1, 1, -2, -2, 3, 3, 32767, 32767};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(buf[i], expected[i]);
 }
+
+TEST(AudioItem, TotalsBeyondFourGibibytesAndFadeOffStillCutAtTheTotal) {
+    struct Case {
+        bool fade;
+        std::uint64_t position;
+    } cases[] = {{true, 6'000'000'000ULL}, {false, 6'000'000'000ULL}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + (c.fade ? " fade" : " no fade"));
+        CAudioItemWav item;
+        item.SetFade(c.fade, 4);
+        auto pipe = platform::Pipe::Create();
+        std::vector<std::int16_t> block(2 * 250, 30000);  // 1000 bytes
+        std::uint64_t position = c.position;
+        const std::uint64_t total = c.position + 800;
+        std::size_t written = 0;
+        ASSERT_EQ(item.WriteWithFade(&*pipe, block.data(), 1000, &written, total, position, 44100),
+                  1);
+        EXPECT_EQ(written, 800u);
+        EXPECT_EQ(position, total);
+        std::vector<unsigned char> out(800);
+        ASSERT_EQ(pipe->ReadFull(out.data(), out.size()), 800u);
+        // The last frame is 4 bytes before the total; faded it keeps 4 / 705600 of its value.
+        EXPECT_EQ(SampleAt(out, 2 * 199), c.fade ? 0 : 30000);
+        EXPECT_EQ(SampleAt(out, 0),
+                  c.fade ? (c.position == 0 ? 0 : 30000LL * 800 / 705600) : 30000);
+        EXPECT_EQ(item.WriteWithFade(&*pipe, block.data(), 1000, &written, total, position, 44100),
+                  0);
+    }
+}
