@@ -9,23 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
-
-// Line ends as the rest of the system keeps them: "\n" only.
-std::string NormaliseLineEnds(const std::string& in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '\r') {
-            out += '\n';
-            if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
-        } else {
-            out += in[i];
-        }
-    }
-    return out;
-}
 
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -116,6 +102,9 @@ bool CXMLReader::Load(const std::string& path) {
         return false;
     }
 
+    // libxml2 sets up its globals on first use; do that once, whichever thread comes first.
+    static std::once_flag init;
+    std::call_once(init, [] { xmlInitParser(); });
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         error_ = path + ": out of memory";
@@ -155,7 +144,7 @@ int CXMLReader::GetAttribute(const std::string& xpath, const std::string& name,
     if (node->type != XML_ELEMENT_NODE) return -1;
     xmlAttrPtr attr = xmlHasProp(node, X(name));
     if (!attr) return -1;
-    value = NormaliseLineEnds(Take(xmlGetProp(node, X(name))));
+    value = Take(xmlGetProp(node, X(name)));
     return 0;
 }
 
@@ -180,7 +169,7 @@ int CXMLReader::GetNodeText(const std::string& xpath, std::string& text) const {
     if (!doc_) return -1;
     xmlNodePtr node = nullptr;
     if (!doc_->First(xpath, &node) || !node) return -1;
-    text = TrimBlanks(NormaliseLineEnds(Take(xmlNodeGetContent(node))));
+    text = TrimBlanks(Take(xmlNodeGetContent(node)));
     return 0;
 }
 

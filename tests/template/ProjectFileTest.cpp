@@ -54,7 +54,8 @@ protected:
         node->nTransitionDuration = 1;
         node->nTransitionEffect = 3;
         image::SetNodeText(node->szTitle, "Plage \xC3\xA9t\xC3\xA9 \xE2\x98\x80");
-        image::SetNodeText(node->szDescription, "Line one\nLine \"two\" <b>\n\tindented & done\n");
+        image::SetNodeText(node->szDescription,
+                           "Line one\r\nLine \"two\" <b>\n\tindented & done\n");
         image::SetNodeText(node->szUrl, "http://example.com/?a=1&b=2");
         p.AddPhoto(std::move(node));
         p.AddPhoto(
@@ -105,7 +106,7 @@ TEST_F(ProjectFileTest, ExactBytesOfASmallProject) {
             "    <Photo_Data id=\"0\" rotate_angle=\"90\" duration_show=\"5\" "
             "transition_duration=\"1\" "
             "transition_effect=\"3\" Title=\"Plage \xC3\xA9t\xC3\xA9 \xE2\x98\x80\" "
-            "Description=\"Line one&#10;Line &quot;two&quot; &lt;b&gt;&#10;&#9;indented &amp; "
+            "Description=\"Line one&#13;&#10;Line &quot;two&quot; &lt;b&gt;&#10;&#9;indented &amp; "
             "done&#10;\" Url=\"http://example.com/?a=1&amp;b=2\">/photos/beach.jpg    "
             "</Photo_Data>\n"
             "</Pictavo_Project>\n");
@@ -287,6 +288,7 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
         "<Pictavo_Project Photo_count=\"3\" Background_Music_Count=\"-5\" Theme_id=\"-3\" "
         "_blank=\"9\" Frame_Rate=\"0\" Background_Color=\"0x563412\">\n"
         "<Output_Folder>../../../etc</Output_Folder>\n"
+        "<Temp_Folder>/</Temp_Folder>\n"
         "<Photo_Data id=\"0\" rotate_angle=\"45\" Title=\"" +
             title150 +
             "\">/p/a.jpg</Photo_Data>\n"
@@ -303,7 +305,7 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
     EXPECT_EQ(p.GetBackgroundColor(), platform::MakeColorref(0x12, 0x34, 0x56));
     EXPECT_TRUE(p.GetMusicList().empty());
     EXPECT_EQ(p.GetOutputFolder(), output_);  // a relative folder is not taken
-    EXPECT_EQ(p.GetTempFolder(), temp_);      // no Temp_Folder: the settings' folder stays
+    EXPECT_EQ(p.GetTempFolder(), temp_);      // the root is no temporary folder
     EXPECT_EQ(p.GetTitle(), "");              // Flash_Title missing: empty
     ASSERT_EQ(p.GetPhotoCount(), 3);
     EXPECT_EQ(image::NodeText(p.GetPhoto(0)->szTitle), title150.substr(0, 100));
@@ -321,6 +323,7 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
         "<Pictavo_Project Photo_count=\"2147483647\" Background_Music_Count=\"99999\"/>");
     ASSERT_EQ(p.LoadFromFile(huge, &error), 1) << error;
     EXPECT_EQ(p.GetPhotoCount(), 10000);
+    EXPECT_EQ(p.GetTempFolder(), temp_);  // no Temp_Folder: the settings' folder stays
 }
 
 TEST_F(ProjectFileTest, SaveAsksForAPathOnlyForANewProject) {
