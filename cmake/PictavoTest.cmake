@@ -3,6 +3,8 @@ include(GoogleTest)
 
 # pictavo_add_test(NAME n SOURCES a.cpp... LIBS l... LABEL unit|integration|player|gui)
 # Builds one GoogleTest binary and registers each test case with CTest under the label.
+# Player and GUI binaries run as one CTest test each, so one browser or display start serves
+# every case in the binary.
 function(pictavo_add_test)
     cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LABEL)
@@ -18,8 +20,14 @@ function(pictavo_add_test)
         PICTAVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     pictavo_warnings(${T_NAME})
-    gtest_discover_tests(${T_NAME}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-                   ENVIRONMENT "PICTAVO_APP_FOLDER=${PICTAVO_DATA_DIR}")
+    if(T_LABEL STREQUAL "player" OR T_LABEL STREQUAL "gui")
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 1800
+            ENVIRONMENT "PICTAVO_APP_FOLDER=${PICTAVO_DATA_DIR}")
+    else()
+        gtest_discover_tests(${T_NAME}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "PICTAVO_APP_FOLDER=${PICTAVO_DATA_DIR}")
+    endif()
 endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/PhotoListNode.h"
+
+// The imaging side's list of the project's photos: the same _PHOTO_LIST_NODE records as the
+// project's list, in the same order, each with the imaging data kept for it (its edits).
+// The records belong to the project; an entry only points at its record. Every operation
+// returns a long, 0 or more meaning success.
+//
+// Rendering, the photo edits and their file are implemented in further ImageObj*.cpp files;
+// they extend NodeData with what they keep per photo.
+class CImageObj {
+public:
+    // What the list keeps for one photo. A reorder takes entries out (RemoveAt) and puts
+    // the same entries back (InsertNode), so the edits move with their photo.
+    struct NodeData {
+        explicit NodeData(_PHOTO_LIST_NODE* photo) : node(photo) {}
+        _PHOTO_LIST_NODE* node;  // not owned
+    };
+
+    using EntryList = std::list<std::unique_ptr<NodeData>>;
+    // A place in the list. The position of index -1 (or of the count) is the end: inserting
+    // "before" it appends. Positions stay valid while other entries are added or removed.
+    using Position = EntryList::iterator;
+
+    CImageObj();
+    virtual ~CImageObj();
+    CImageObj(const CImageObj&) = delete;
+    CImageObj& operator=(const CImageObj&) = delete;
+
+    // Where text effects are found: the program folder, without a trailing '/'.
+    long SetTextEffectBaseFolder(const std::string& folder);
+    const std::string& GetTextEffectBaseFolder() const { return textEffectFolder_; }
+
+    // Appends a record; returns its index.
+    long AddFlashPhotoNode(_PHOTO_LIST_NODE* node);
+    long AddTail(_PHOTO_LIST_NODE* node);
+    // Removes the entry and its edits; the record stays the caller's.
+    long RemoveFlashPhotoNodeByIndex(int index);
+
+    // Position of the entry at `index`; -1 or the count give the end position.
+    long GetPositionByIndex(int index, Position* position);
+    // Puts a new record before (`before` non-zero) or after `position`; `inserted` receives
+    // the new entry's position, so a run of records can follow one another.
+    long InsertPhotListNode(Position position, _PHOTO_LIST_NODE* node, int before,
+                            Position* inserted);
+
+    // The entry data at `index`, still in the list.
+    long GetNodeData(int index, NodeData** data);
+    // Takes the entry at `index` out of the list, keeping its data for InsertNode.
+    long RemoveAt(int index);
+    // Puts an entry taken out by RemoveAt back, as InsertPhotListNode does for a record.
+    // Data that was not taken out is refused.
+    long InsertNode(Position position, NodeData* data, int before, Position* inserted);
+
+    int GetCount() const { return static_cast<int>(entries_.size()); }
+    // The record at `index`, or nullptr.
+    _PHOTO_LIST_NODE* GetNode(int index) const;
+    // Removes every entry (and any taken-out entry not put back).
+    void RemoveAll();
+
+protected:
+    EntryList::iterator IteratorAt(int index);
+    NodeData* EntryAt(int index) const;
+
+    EntryList entries_;
+    // Entries taken out by RemoveAt, waiting for InsertNode; freed with the object.
+    std::vector<std::unique_ptr<NodeData>> detached_;
+    std::string textEffectFolder_;
+};

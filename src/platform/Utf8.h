@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
+// sequence. Bytes that are not UTF-8 are treated as single characters.
+inline std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text.size();
+    std::size_t n = maxBytes;
+    // Step back over continuation bytes (10xxxxxx), at most the three a sequence can have,
+    // so that the cut falls before the lead byte of the split character.
+    std::size_t back = 0;
+    while (n > 0 && back < 3 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+        ++back;
+    }
+    if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) return maxBytes;  // not UTF-8
+    return n;
+}
+
+inline std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    return text.substr(0, Utf8PrefixLength(text, maxBytes));
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+// Reads one XML file and answers XPath look-ups: one attribute of the first matching node,
+// or the text of the first matching node. Load once, then any number of independent look-ups.
+//
+// A file that is missing or cannot be parsed makes Load fail (LastError says why); the reader
+// then behaves as an empty document, so callers that are content with defaults can go on, but
+// they can always tell an empty result from an unreadable file.
+
+#include <memory>
+#include <string>
+
+class CXMLReader {
+public:
+    CXMLReader();
+    ~CXMLReader();
+    CXMLReader(const CXMLReader&) = delete;
+    CXMLReader& operator=(const CXMLReader&) = delete;
+
+    // True when the file was read and parsed. On failure any earlier document is dropped.
+    bool Load(const std::string& path);
+    bool IsLoaded() const;
+    const std::string& GetPath() const { return strPath; }
+    const std::string& LastError() const { return error_; }
+
+    // 0 with the value when node and attribute exist; 0 with an empty value when no node
+    // matches; -1 with an empty value when the attribute is missing or the XPath is invalid.
+    // Line ends in the value come back as "\n".
+    int GetAttribute(const std::string& xpath, const std::string& name, std::string& value) const;
+
+    // GetAttribute, then the value read as a decimal number into n when it holds one; an empty,
+    // non-numeric or out-of-range text leaves n unchanged. Returns GetAttribute's result.
+    int GetAttributeInt(const std::string& xpath, const std::string& name, int& n) const;
+    int GetAttributeUInt(const std::string& xpath, const std::string& name, unsigned int& n) const;
+
+    // 0 with the text of the first matching node (its descendants' text, surrounding white
+    // space removed); -1 with `text` unchanged when no node matches.
+    int GetNodeText(const std::string& xpath, std::string& text) const;
+
+    // True when at least one node matches.
+    bool HasNode(const std::string& xpath) const;
+
+private:
+    struct Document;
+
+    std::string strPath;
+    std::string error_;
+    std::unique_ptr<Document> doc_;
+};

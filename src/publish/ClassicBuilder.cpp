@@ -1,0 +1,416 @@
+#include "publish/ClassicBuilder.h"
+
+#include "platform/AtomicFile.h"
+#include "publish/ClassicHtmlPage.h"
+#include "publish/ClassicScripts.h"
+#include "publish/PublishMessages.h"
+#include "publish/RenderQueue.h"
+#include "publish/SwfPatcher.h"
+#include "publish/ThemeTables.h"
+#include "swf/JpegBitmap.h"
+#include "swf/Movie.h"
+#include "swf/MovieClip.h"
+#include "swf/Mp3Stream.h"
+#include "swf/actionscript/Compiler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace publish {
+namespace {
+
+constexpr int kBaseClipDepth = 5010;
+constexpr int kThemeClipDepth = 220;
+constexpr int kDecorationDepth = 5090;
+
+int MovieRate(const ClassicPublishSettings& s) {
+    return std::clamp(s.EffectiveFrameRate(), 1, 255);
+}
+
+swf::Rgb ColorFromColorRef(std::uint32_t color) {
+    return swf::Rgb{static_cast<std::uint8_t>(color & 0xFF),
+                    static_cast<std::uint8_t>((color >> 8) & 0xFF),
+                    static_cast<std::uint8_t>((color >> 16) & 0xFF)};
+}
+
+bool AddScript(swf::Timeline& timeline, std::string_view text, std::string* error) {
+    std::vector<std::uint8_t> actions;
+    if (!CompileScript(text, actions, error)) return false;
+    timeline.AddActions(std::move(actions));
+    return true;
+}
+
+std::shared_ptr<const swf::Character> LoadClip(const ClipLoader& loader, int id,
+                                               std::string_view type, std::string* error) {
+    std::string why;
+    std::shared_ptr<const swf::Character> clip = loader ? loader(id, type, &why) : nullptr;
+    if (!clip && error)
+        *error = "Cannot load the " + std::string(type) + " clip " + std::to_string(id) +
+                 (why.empty() ? std::string() : ": " + why);
+    return clip;
+}
+
+// Reads a rendered JPEG into a bitmap; null with `error`.
+std::shared_ptr<swf::JpegBitmap> LoadBitmap(const std::string& path, std::string* error) {
+    std::string bytes, why;
+    if (!platform::ReadWholeFile(path, bytes, &why)) {
+        if (error) *error = "Error while opening file: " + path + " (" + why + ")";
+        return nullptr;
+    }
+    auto bitmap = swf::JpegBitmap::FromJpeg(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
+    if (!bitmap && error) *error = "Error while reading file: " + path + " (" + why + ")";
+    return bitmap;
+}
+
+}  // namespace
+
+bool CompileScript(std::string_view text, std::vector<std::uint8_t>& actions, std::string* error) {
+    swf::actionscript::CompileResult result = swf::actionscript::Compile(text);
+    if (!result.ok()) {
+        if (error) *error = "ActionScript error: " + result.error->ToString();
+        return false;
+    }
+    actions = std::move(result.actions);
+    return true;
+}
+
+std::unique_ptr<swf::Movie> BuildClassicSkeleton(const ClassicPublishSettings& s, int photoCount,
+                                                 const ClipLoader& loadClip, std::string* error) {
+    auto movie = std::make_unique<swf::Movie>();
+    movie->SetDimension(s.movieWidth, s.movieHeight);
+    movie->SetBackground(ColorFromColorRef(s.background));
+    const int rate = MovieRate(s);
+    movie->SetRate(rate);
+
+    auto base = LoadClip(loadClip, kFrameBaseClipId, "FRAME", error);
+    if (!base) return nullptr;
+    swf::DisplayItem& baseItem = movie->Add(base);
+    baseItem.MoveTo(0, 0);
+    baseItem.SetDepth(kBaseClipDepth);
+
+    auto loader = LoadClip(loadClip, kFrameLoaderClipId, "FRAME", error);
+    if (!loader) return nullptr;
+    movie->Add(loader).MoveTo(0, 0);
+
+    movie->NextFrame();
+    movie->NextFrame();
+
+    MovieOptions options;
+    options.haveMusic = !s.musicList.empty();
+    options.autoPlay = s.autoPlay;
+    options.autoRepeat = s.autoRepeat;
+    options.showButton = s.showControlButton;
+    options.enableUrl = s.enableUrl;
+    options.continuePlay = s.continueAfterClick;
+    if (!AddScript(*movie, FirstFrameScript(options), error)) return nullptr;
+
+    MovieGlobals globals;
+    globals.totalImages = photoCount;
+    globals.flashWidth = s.movieWidth;
+    globals.flashHeight = s.movieHeight;
+    globals.thumbnailWidth = s.thumbnailWidth;
+    globals.thumbnailHeight = s.thumbnailHeight;
+    globals.frameRate = rate;
+    globals.showTitle = s.useTitle ? 1 : 0;
+    globals.albumTitle = s.title;
+    globals.urlTarget = s.urlTarget;
+    if (!AddScript(*movie, GlobalsScript(globals), error)) return nullptr;
+
+    auto theme = LoadClip(loadClip, FrameThemeFor(s.themeId).nFrameId, "FRAME", error);
+    if (!theme) return nullptr;
+    swf::DisplayItem& themeItem = movie->Add(theme);
+    themeItem.MoveTo(0, 0);
+    themeItem.SetDepth(kThemeClipDepth);
+    themeItem.SetName("ctrl_mc");
+    return movie;
+}
+
+ClassicBuilder::ClassicBuilder(ClassicRunContext context, std::unique_ptr<swf::Movie> movie)
+    : ctx_(std::move(context)), movie_(std::move(movie)) {
+    for (_PHOTO_LIST_NODE* p : ctx_.photos)
+        if (p) records_.push_back(p);
+}
+
+ClassicBuilder::~ClassicBuilder() = default;
+
+int ClassicBuilder::PhotoCount() const {
+    return static_cast<int>(records_.size());
+}
+
+void ClassicBuilder::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (ctx_.sink) ctx_.sink->Post(msg, wParam, lParam);
+}
+
+bool ClassicBuilder::Cancelled() const {
+    return ctx_.cancel && ctx_.cancel->IsSet();
+}
+
+void ClassicBuilder::Warn(std::string problem) {
+    std::lock_guard lock(problemsMutex_);
+    problems_.push_back(std::move(problem));
+}
+
+void ClassicBuilder::Fail(std::string problem) {
+    Warn(std::move(problem));
+    if (ctx_.cancel) ctx_.cancel->Set();
+}
+
+std::vector<std::string> ClassicBuilder::Problems() const {
+    std::lock_guard lock(problemsMutex_);
+    return problems_;
+}
+
+std::string ClassicBuilder::MoviePath() const {
+    return ctx_.settings.outputFolder + ctx_.settings.swfFileName;
+}
+
+std::string ClassicBuilder::TempFile(const char* pattern, int number) const {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, number);
+    return ctx_.settings.tempFolder + name;
+}
+
+int ClassicBuilder::Run() {
+    const auto count = static_cast<std::intptr_t>(PhotoCount());
+    Post(WM_PUBLISH_PRODUCING, 0, count);
+
+    if (!movie_) {
+        Fail("There is no movie to complete.");
+        Post(WM_PUBLISH_STOPPED, 0, 0);
+        return 0;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(ctx_.settings.tempFolder, ec);
+
+    AddPhotoScripts();
+    AddDecorationClip();
+    if (ctx_.settings.showThumbnails) AddThumbnailClips();
+    if (!ctx_.settings.musicList.empty() && !AddMusic()) return -1;
+
+    Post(WM_PUBLISH_PRODUCING, 0, count);
+    AddPhotoClips();
+    movie_->NextFrame();
+    movie_->NextFrame();
+
+    Post(WM_PUBLISH_SAVING, 0, 0);
+    if (beforeSave) beforeSave(*movie_);
+    const std::string path = MoviePath();
+    std::string error;
+    bool saved = movie_->Save(path, swf::kNoCompression, &error);
+    if (!saved) {
+        Fail("Error while saving the Flash file " + path + ": " + error);
+    } else if (AddNetworkPrivileges(path, &error) == NetworkPatchResult::Failed) {
+        Fail("Error while giving " + path + " network access: " + error);
+    }
+
+    movie_.reset();
+    DeleteResizedPhotos();
+
+    if (saved) {
+        HtmlPageValues page;
+        page.title = ctx_.settings.title;
+        page.swfFileName = ctx_.settings.swfFileName;
+        page.movieWidth = ctx_.settings.movieWidth;
+        page.movieHeight = ctx_.settings.movieHeight;
+        page.pageColor = FrameThemeFor(ctx_.settings.themeId).nPageColor;
+        const std::string pagePath = ctx_.settings.outputFolder + ctx_.settings.htmlFileName;
+        if (!WriteClassicHtmlPage(pagePath, page, &error))
+            Fail("Error while writing the HTML page " + pagePath + ": " + error);
+    }
+
+    Post(Cancelled() ? WM_PUBLISH_STOPPED : WM_PUBLISH_DONE, 0, 0);
+    return 0;
+}
+
+void ClassicBuilder::AddPhotoScripts() {
+    for (const std::string& statement : PhotoStatements(records_, ctx_.cancel)) {
+        std::string error;
+        if (!AddScript(*movie_, statement, &error)) {
+            Fail(error);
+            return;
+        }
+    }
+}
+
+void ClassicBuilder::AddDecorationClip() {
+    if (NormalizeDecorationIndex(ctx_.settings.decorationId) == 0) return;
+    const _DECORATION_INFO& row = DecorationFor(ctx_.settings.decorationId);
+    std::string error;
+    auto decoration = LoadClip(ctx_.loadClip, row.nDecorateId, "DECORATE", &error);
+    if (!decoration) {
+        Fail(error);
+        return;
+    }
+    auto clip = swf::MovieClip::Create();
+    swf::DisplayItem& inner = clip->Add(decoration);
+    // Position and alpha belong to the placement itself, so they are set before the frame
+    // is finished.
+    inner.MoveTo(0, 0);
+    inner.MultiplyColor(1.0, 1.0, 1.0, row.dAlpha);
+    clip->NextFrame();
+    swf::DisplayItem& item = movie_->Add(clip);
+    item.SetName("decoration_mc");
+    item.Move(0, 0);
+    item.SetDepth(kDecorationDepth);
+}
+
+void ClassicBuilder::AddThumbnailClips() {
+    const ClassicPublishSettings& s = ctx_.settings;
+    const int count = PhotoCount();
+    {
+        // Thumbnail files are written whatever the cancel event says.
+        RenderQueue queue(
+            count,
+            [&](int i) {
+                return ctx_.render(TempFile("thumbnail_%04d.jpg", i), i, s.thumbnailWidth,
+                                   s.thumbnailHeight, s.jpegQuality);
+            },
+            nullptr, ctx_.renderThreads);
+        for (int i = 0; i < count; ++i) {
+            queue.Take(i);
+            Post(WM_PUBLISH_THUMBNAILS, static_cast<std::uintptr_t>(i), count);
+        }
+    }
+
+    auto container = swf::MovieClip::Create();
+    for (int k = 0; k < count; ++k) {
+        if (Cancelled()) break;
+        _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
+        if (rec.nShowDuration <= 0) rec.nShowDuration = s.showDuration;
+        if (rec.nTransitionDuration <= 0) rec.nTransitionDuration = s.transitionDuration;
+        rec.nFrameRate = s.EffectiveFrameRate();
+        rec.nWidth = s.movieWidth;
+        rec.nHeight = s.movieHeight;
+        rec.crBackground = static_cast<std::int32_t>(s.background);
+        rec.nIndex = k;
+
+        auto clip = swf::MovieClip::Create();
+        std::string error;
+        if (auto bitmap = LoadBitmap(TempFile("thumbnail_%04d.jpg", k), &error))
+            clip->Add(bitmap).MoveTo(0, 0);
+        else
+            Warn(error);
+        clip->NextFrame();
+        swf::DisplayItem& item = container->Add(clip);
+        item.SetName("thumbnail_" + std::to_string(k + 1));
+        item.SetDepth(k + 1);
+        item.MoveTo(0, 0);
+        Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
+    }
+    container->NextFrame();
+    swf::DisplayItem& item = movie_->Add(container);
+    item.MoveTo(s.movieWidth, 0);
+    item.SetName("thumbnail");
+}
+
+bool ClassicBuilder::AddMusic() {
+    const ClassicPublishSettings& s = ctx_.settings;
+    Post(WM_PUBLISH_MUSIC, 0, 0);
+    int seconds = 0;
+    std::string error;
+    const std::string path = s.tempFolder + s.musicFileName;
+    if (!ctx_.encodeMusic || !ctx_.encodeMusic(seconds, &error)) {
+        std::string text = "Error while encoding music file: \n" + path +
+                           "\nPlease make sure you have writing permission on this folder.";
+        if (!error.empty()) text += "\n" + error;
+        Fail(std::move(text));
+        Post(WM_PUBLISH_STOPPED, 0, 0);
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes, &error)) {
+        Warn("Error while opening file: " + path + " (" + error + ")");
+        return true;
+    }
+    auto stream = swf::Mp3Stream::FromMp3(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &error);
+    if (!stream) {
+        Warn("Error while reading file: " + path + " (" + error + ")");
+        return true;
+    }
+    const int rate = MovieRate(s);
+    movie_->SetSoundStream(stream);
+    auto clip = swf::MovieClip::Create();
+    clip->SetSoundStream(stream, rate);
+    const long frames = static_cast<long>(rate) * std::max(0, seconds);
+    for (long f = 0; f < frames; ++f) clip->NextFrame();
+    movie_->Add(clip).SetName("music_mc");
+    return true;
+}
+
+void ClassicBuilder::AddPhotoClips() {
+    const ClassicPublishSettings& s = ctx_.settings;
+    const int count = PhotoCount();
+    const int showDefault = s.showDuration, transitionDefault = s.transitionDuration;
+    // Each worker fills in its record just before rendering it, as the loop below would.
+    RenderQueue queue(
+        count,
+        [&](int k) {
+            _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
+            if (rec.nShowDuration < 1) rec.nShowDuration = showDefault;
+            if (rec.nTransitionDuration < 1) rec.nTransitionDuration = transitionDefault;
+            rec.nFrameRate = s.EffectiveFrameRate();
+            rec.nWidth = s.photoWidth;
+            rec.nHeight = s.photoHeight;
+            rec.crBackground = static_cast<std::int32_t>(s.background);
+            rec.nIndex = k;
+            return ctx_.render(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
+                               s.jpegQuality);
+        },
+        ctx_.cancel, ctx_.renderThreads);
+
+    for (int k = 0; k < count; ++k) {
+        if (Cancelled()) break;
+        const std::string file = TempFile("resized_%04d.jpg", k);
+        if (queue.Take(k) < 0) {
+            Fail("Cannot render the photo " +
+                 std::string(image::NodeText(records_[static_cast<std::size_t>(k)]->szPath)) +
+                 " into " + file);
+            break;
+        }
+        std::string error;
+        auto bitmap = LoadBitmap(file, &error);
+        if (!bitmap) {
+            Fail(error);
+            break;
+        }
+        auto clip = swf::MovieClip::Create();
+        clip->Add(bitmap).MoveTo(0, 0);
+        clip->NextFrame();
+        swf::DisplayItem& item = movie_->Add(clip);
+        item.SetName("mc_" + std::to_string(k));
+        item.MoveTo(s.movieWidth, s.movieHeight);
+        movie_->NextFrame();
+        Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
+    }
+}
+
+void ClassicBuilder::DeleteResizedPhotos() {
+    for (const _PHOTO_LIST_NODE* rec : records_) {
+        std::error_code ec;
+        std::filesystem::remove(TempFile("resized_%04d.jpg", rec->nIndex), ec);
+    }
+}
+
+ClassicPublishThread::~ClassicPublishThread() {
+    Join();
+}
+
+bool ClassicPublishThread::Start(std::unique_ptr<ClassicBuilder> builder) {
+    if (thread_.joinable() || !builder) return false;
+    builder_ = std::move(builder);
+    thread_ = std::thread([this] { result_ = builder_->Run(); });
+    return true;
+}
+
+int ClassicPublishThread::Join() {
+    if (thread_.joinable()) thread_.join();
+    return result_;
+}
+
+}  // namespace publish

@@ -1,0 +1,18 @@
+#include "swf/MovieClip.h"
+
+#include "swf/Tags.h"
+
+namespace swf {
+
+std::uint16_t MovieClip::WriteDefinition(DefinitionContext& ctx) const {
+    BitWriter control;
+    WriteFrames(ctx, control);  // child definitions go to the top level first
+    DefineSprite sprite;
+    sprite.id = ctx.NewId();
+    sprite.frameCount = static_cast<std::uint16_t>(FrameCount());
+    sprite.controlTags = control.Take();
+    WriteDefineSprite(ctx.out(), sprite);
+    return sprite.id;
+}
+
+}  // namespace swf

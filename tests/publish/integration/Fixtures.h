@@ -1,0 +1,28 @@
+#pragma once
+
+#include "publish/ClassicBuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pictures and clips the publish tests make for themselves.
+namespace fixtures {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A baseline JPEG of one colour.
+bool WriteSolidJpeg(const std::string& path, int width, int height, Rgb color, int quality = 90);
+// Size and the colour at the centre of a JPEG; false when it cannot be decoded.
+bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, int& width, int& height, Rgb& center);
+
+// The colour a test photo with this number is painted in.
+Rgb PhotoColor(int number);
+
+// Clips made in code: a clip of one frame labelled "<TYPE>_<id>", so that a test can tell
+// which clip was placed.
+publish::ClipLoader LabelledClips();
+
+}  // namespace fixtures

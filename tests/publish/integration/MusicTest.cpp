@@ -1,0 +1,141 @@
+#include "Fixtures.h"
+#include "MovieModel.h"
+#include "TempFolder.h"
+
+#include "platform/MessageSink.h"
+#include "publish/BackgroundMusic.h"
+#include "publish/ClassicBuilder.h"
+#include "publish/PublishMessages.h"
+#include "swf/Movie.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 16-bit stereo WAV file of a 440 Hz tone.
+void WriteToneWav(const std::string& path, int seconds, int rate) {
+    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
+    const std::uint32_t dataBytes = frames * 4;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.put(static_cast<char>(v & 0xFF));
+        out.put(static_cast<char>(v >> 8));
+    };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate) * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto s = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        u16(static_cast<std::uint16_t>(s));
+        u16(static_cast<std::uint16_t>(s));
+    }
+}
+
+}  // namespace
+
+TEST(MovieMusicSampleRate, OnlyRatesAStreamCanDeclare) {
+    EXPECT_EQ(publish::MovieMusicSampleRate(48000), 44100);
+    EXPECT_EQ(publish::MovieMusicSampleRate(44100), 44100);
+    EXPECT_EQ(publish::MovieMusicSampleRate(32000), 22050);
+    EXPECT_EQ(publish::MovieMusicSampleRate(22050), 22050);
+    EXPECT_EQ(publish::MovieMusicSampleRate(16000), 11025);
+    EXPECT_EQ(publish::MovieMusicSampleRate(0), 11025);
+}
+
+TEST(ClassicMusic, MusicIsEncodedAndStreamedByMusicMc) {
+    TempFolder dir;
+    const std::string wav = dir / "tone.wav";
+    WriteToneWav(wav, 3, 48000);
+
+    publish::ClassicPublishSettings s;
+    s.tempFolder = dir.Folder() + "temp/";
+    s.outputFolder = dir.Folder();
+    s.musicList = {wav, dir / "deleted.mp3"};
+    s.sampleRate = 48000;  // the movie gets 44100
+    s.truncateMusic = true;
+    s.frameRate = 10;
+    fs::create_directories(s.tempFolder);
+
+    std::vector<std::unique_ptr<_PHOTO_LIST_NODE>> nodes;
+    std::vector<_PHOTO_LIST_NODE*> photos;
+    for (int i = 0; i < 2; ++i) {
+        nodes.push_back(std::make_unique<_PHOTO_LIST_NODE>());
+        std::memset(nodes.back().get(), 0, sizeof(_PHOTO_LIST_NODE));
+        nodes.back()->nShowDuration = 2;
+        nodes.back()->nTransitionDuration = 1;
+        photos.push_back(nodes.back().get());
+    }
+
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::MusicJob job;
+    job.settings = &s;
+    job.showSeconds = publish::TotalShowSeconds(photos);
+    EXPECT_EQ(job.showSeconds, 6);
+    job.cancel = &cancel;
+    job.sink = &sink;
+    job.sampleRate = publish::MovieMusicSampleRate(s.sampleRate);
+
+    std::string error;
+    auto clips = fixtures::LabelledClips();
+    auto movie = publish::BuildClassicSkeleton(s, 2, clips, &error);
+    ASSERT_TRUE(movie) << error;
+    publish::ClassicRunContext ctx;
+    ctx.settings = s;
+    ctx.photos = photos;
+    ctx.render = [](const std::string& path, int, int w, int h, int q) -> long {
+        return fixtures::WriteSolidJpeg(path, w, h, {10, 20, 30}, q) ? 0 : -1;
+    };
+    ctx.loadClip = clips;
+    ctx.encodeMusic = [&](int& seconds, std::string* why) {
+        return publish::EncodeBackgroundMusic(job, seconds, why);
+    };
+    ctx.cancel = &cancel;
+    ctx.sink = &sink;
+    publish::ClassicBuilder builder(std::move(ctx), std::move(movie));
+    EXPECT_EQ(builder.Run(), 0);
+    EXPECT_TRUE(builder.Problems().empty()) << builder.Problems().front();
+
+    const auto numbers = sink.Numbers();
+    ASSERT_GE(numbers.size(), 3u);
+    EXPECT_EQ(numbers[0], WM_PUBLISH_PRODUCING);
+    EXPECT_EQ(numbers[1], WM_PUBLISH_MUSIC);
+    EXPECT_EQ(numbers.back(), WM_PUBLISH_DONE);
+
+    auto m = ReadMovie(s.outputFolder + s.swfFileName, &error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_TRUE(m->rootStreamHead);
+    EXPECT_EQ(m->rootStreamHead->format, swf::SoundFormat::kMp3);
+    EXPECT_EQ(m->rootStreamHead->streamRate, swf::SoundRate::k44100);
+    int frame = -1;
+    const swf::PlaceObject2* music = m->root.Find("music_mc", &frame);
+    ASSERT_TRUE(music);
+    EXPECT_EQ(frame, 2);
+    EXPECT_FALSE(music->matrix &&
+                 (music->matrix->translateX.value || music->matrix->translateY.value));
+    const TimelineModel& clip = m->spriteTimelines.at(*music->characterId);
+    EXPECT_EQ(clip.frames.size(), 10u * 6u);  // frame rate x seconds
+    ASSERT_FALSE(clip.frames.empty());
+    EXPECT_TRUE(clip.frames[0].streamHead);
+    int blocks = 0;
+    for (const FrameModel& f : clip.frames) blocks += f.streamBlocks;
+    EXPECT_GT(blocks, 50);
+}
