@@ -1,0 +1,45 @@
+#pragma once
+
+// Folder and name helpers of the template library, also used by the publish run and the
+// template output job. Paths use '/'; '\' read from data files counts as a separator.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Cleans a path in place: '\' becomes '/'; each of *?"<>|: and each control character becomes
+// `replacement`. With `addRoot`, a relative path is made absolute by a leading '/'. Returns
+// the new length.
+int SanitizePath(std::string& path, char replacement, bool addRoot = false);
+
+// Cleans a file name in place: each of :/\*?"<>| and each control character becomes
+// `replacement`, and a name made only of dots ("." or "..") has its dots replaced too, so the
+// name always stays inside its folder.
+void SanitizeFileName(std::string& name, char replacement);
+
+// Creates the folder and every missing parent; true when the folder exists afterwards.
+bool CreateFolderTree(const std::string& path, std::string* error = nullptr);
+
+// Deletes the folder and everything below it, without following symbolic links. Refused
+// (false, with `error`) unless the folder lies strictly inside one of `allowedParents` (the
+// output and temporary folders), when a part of the path is "." or "..", or when the folder or
+// any folder between it and its allowed parent is a symbolic link. A folder that does not
+// exist counts as deleted.
+bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& allowedParents,
+                      std::string* error = nullptr);
+
+// A relative path read from a template or project, made safe to join below a folder:
+// separators become '/', leading separators and "." parts are dropped, doubled separators
+// collapse. nullopt when a part is ".." or holds a control character; "" stays "".
+std::optional<std::string> CleanRelativePath(std::string_view path);
+
+// Joins a folder and a cleaned relative path with exactly one '/' between them.
+std::string JoinPath(std::string_view folder, std::string_view relative);
+
+// The folder with a trailing '/' (unchanged when empty or already there).
+std::string WithTrailingSlash(std::string folder);
+
+// The last part of a path ('/' or '\' separated), and everything before it (no trailing '/').
+std::string FileNameOf(std::string_view path);
+std::string FolderOf(std::string_view path);

@@ -1,0 +1,114 @@
+#pragma once
+
+// The one template library of the program: the template classes with their preset and custom
+// entries, the parameter tree of the current template, Save As, the template values kept in
+// project files and the flash parameters of the slide-show configuration.
+
+#include "document/template/ThemeTemplateClass.h"
+#include "document/template/ThemeTemplateRoot.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CXMLReader;
+
+namespace platform {
+class MessageSink;
+}
+
+// Posted to the notify sink (wParam 0, lParam the manager) whenever the tree was loaded from
+// a profile or from a project's saved values.
+inline constexpr std::uint32_t kTemplateLoadedMessage = 6597;
+
+class CThemeTemplateManager {
+public:
+    CThemeTemplateManager();
+    ~CThemeTemplateManager();
+    CThemeTemplateManager(const CThemeTemplateManager&) = delete;
+    CThemeTemplateManager& operator=(const CThemeTemplateManager&) = delete;
+
+    // The program folder (presets, class list, template players) and the user's data folder
+    // (custom templates below "template/custom/").
+    void SetFolders(const std::string& appFolder, const std::string& userDataFolder);
+    const std::string& GetAppFolder() const { return app_folder_; }
+    const std::string& GetUserDataFolder() const { return data_folder_; }
+
+    // Absolute "template/preset/<name>" below the program folder, or "template/custom/<name>"
+    // below the data folder.
+    std::string GetTemplateFolderPath(const std::string& name, bool preset) const;
+    static std::string GetTemplateFolderRelPath(const std::string& name, bool preset);
+    // A template folder as a project stores it ("template/custom/Classic"), made absolute
+    // below the folder it belongs to; empty when it would leave that folder.
+    std::string ResolveTemplateRelPath(const std::string& relative) const;
+
+    // Resets the manager (classes, current class, notify sink, tree) and reads the class list
+    // "template/<fileName>" of the program folder. False when the list cannot be read.
+    bool LoadTemplateClasses(const std::string& fileName = "template_preset_class.xml");
+
+    int GetClassCount() const { return static_cast<int>(classes_.size()); }
+    CThemeTemplateClass* GetClass(int index) const;
+    int GetCurrentClassIndex() const;
+    CThemeTemplateClass* GetCurrentClass();
+    void SetCurrentClass(CThemeTemplateClass* cls);
+    CThemeTemplateClassItem* GetCurrentItem();
+
+    // Loads the entry's profile into the tree and posts the notice; false (tree unchanged)
+    // when the profile cannot be read.
+    bool LoadTemplate(CThemeTemplateClassItem* item);
+    bool LoadCurrentTemplate();
+
+    // Selects the project's custom template, or the preset it was made from when the custom
+    // file is gone. False when neither exists or no listed entry matches.
+    bool SelectTemplateByPaths(const std::string& xmlFile, const std::string& xmlPath,
+                               const std::string& presetXmlFile, const std::string& presetXmlPath);
+    bool SelectTemplateFile(const std::string& path);
+
+    // The template values kept in a project file, below the element at `xpath`.
+    void ReadSavedValues(const CXMLReader& reader, const std::string& xpath);
+    void WriteSavedValues(int level) const;
+
+    // Saves the tree as a custom template of the current class under `displayName` and
+    // returns the file written ("<name>.xml", or "<name>-1.xml"... when taken); empty, with
+    // `error`, when nothing could be written.
+    std::string SaveAsCustomTemplate(const std::string& displayName, std::string* error = nullptr);
+    // Writes the tree as a profile; the old file stays when the write fails.
+    bool SaveProfile(const std::string& path, std::string* error = nullptr) const;
+
+    // Writes the flash parameters at `level`; file-valued items copy their files into
+    // `resourceFolder`. `hasMusic` says that the project has music whose first file exists.
+    bool WriteFlashParameters(int level, const std::string& resourceFolder, bool hasMusic);
+
+    // The current template's files.
+    std::string GetHttPath();
+    std::string GetTemplateSwfPath() const;
+    // The theme preview is produced in `previewFolder` (the project's temporary folder).
+    std::string GetPreviewSwfPath(const std::string& previewFolder) const;
+
+    CThemeTemplateItem_Root* GetRoot() { return &root_; }
+    const CThemeTemplateItem_Root* GetRoot() const { return &root_; }
+
+    // The page that shows the template (or a test) is told through this sink.
+    void SetNotifySink(platform::MessageSink* sink) { notify_ = sink; }
+    platform::MessageSink* GetNotifySink() const { return notify_; }
+
+    // Forgets classes, current class and notify sink, and resets the tree.
+    void Clear();
+
+private:
+    void Notify();
+
+    std::string app_folder_;
+    std::string data_folder_;
+    CThemeTemplateItem_Root root_;
+    std::vector<std::unique_ptr<CThemeTemplateClass>> classes_;
+    CThemeTemplateClass* current_ = nullptr;
+    platform::MessageSink* notify_ = nullptr;
+};
+
+// The program's one template library.
+CThemeTemplateManager* GetThemeTemplateManager();
+
+// "<XDG_DATA_HOME or ~/.local/share>/Pictavo Professional".
+std::string DefaultUserDataFolder();
