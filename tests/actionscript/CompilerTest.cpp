@@ -92,6 +92,8 @@ TEST(Compiler, StringEscapesDecodeToUtf8) {
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
         {R"("\q")", "q"},
         {"\"caf\xC3\xA9\"", "caf\xC3\xA9"},
+        {"\"two\nlines\r\nkept\"", "two\nlines\r\nkept"},
+        {"\"joined \\\nhere\"", "joined here"},
     };
     for (const auto& c : cases) {
         const std::string source = std::string("_global.s = ") + c.literal + ";";
@@ -188,6 +190,7 @@ TEST(Compiler, BadProgramsGiveErrorsWithLineAndColumn) {
         {"trace(1)\ntrace(2) trace(3);", 2, 10, "expected ';'"},
         {"if (a {\n}", 1, 7, "expected ')'"},
         {"s = \"open;\nt = 1;", 1, 5, "unterminated string"},
+        {"s = 'open\\", 1, 5, "unterminated string"},
         {"/* never closed", 1, 1, "unterminated comment"},
         {"a = 1;\n  b = #;", 2, 7, "unexpected character"},
         {"break;", 1, 1, "break outside a loop or switch"},

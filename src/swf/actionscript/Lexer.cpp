@@ -194,9 +194,9 @@ private:
         Advance();
         std::string out;
         while (true) {
-            if (pos_ >= src_.size() || src_[pos_] == '\n' || src_[pos_] == '\r') {
-                throw CompileFailure{at, "unterminated string"};
-            }
+            // Line breaks inside a string are kept: generated statements carry multi-line
+            // text (photo descriptions) that way.
+            if (pos_ >= src_.size()) throw CompileFailure{at, "unterminated string"};
             const char c = src_[pos_];
             if (c == quote) {
                 Advance();
@@ -258,8 +258,11 @@ private:
                     break;
                 }
                 case '\r':
+                    // a backslash before a line break continues the string on the next line
+                    if (pos_ < src_.size() && src_[pos_] == '\n') Advance();
+                    break;
                 case '\n':
-                    throw CompileFailure{at, "unterminated string"};
+                    break;
                 default:
                     out += e;
                     break;  // \" \' \\ and any other character stand for themselves
