@@ -60,6 +60,10 @@ std::string Take(xmlChar* s) {
 
 struct CXMLReader::Document {
     xmlDocPtr doc = nullptr;
+    mutable std::string lastXPath;
+    mutable xmlNodePtr lastNode = nullptr;
+    mutable bool lastOk = false;
+    mutable bool haveLast = false;
     ~Document() {
         if (doc) xmlFreeDoc(doc);
     }
@@ -67,6 +71,19 @@ struct CXMLReader::Document {
     // Evaluates the expression; *first is the first matching node (or null). False when the
     // expression itself is invalid.
     bool First(const std::string& xpath, xmlNodePtr* first) const {
+        // Readers ask several attributes of one node in a row: keep the last answer.
+        if (haveLast && xpath == lastXPath) {
+            *first = lastNode;
+            return lastOk;
+        }
+        lastOk = Evaluate(xpath, first);
+        lastNode = *first;
+        lastXPath = xpath;
+        haveLast = true;
+        return lastOk;
+    }
+
+    bool Evaluate(const std::string& xpath, xmlNodePtr* first) const {
         *first = nullptr;
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
         if (!ctx) return false;

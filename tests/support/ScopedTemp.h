@@ -18,8 +18,7 @@ namespace testsupport {
 class ScopedTempFolder {
 public:
     explicit ScopedTempFolder(const std::string& tag = "pictavo") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }

@@ -1,5 +1,7 @@
 #include "document/template/TemplatePaths.h"
 
+#include "document/AlbumProject.h"
+
 #include "TestTree.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,18 @@ TEST(TemplatePathsTest, DeleteFolderTreeStaysInsideItsFolders) {
     EXPECT_TRUE(DeleteFolderTree(temp + "/preview", allowed, &error)) << error;
     EXPECT_FALSE(fs::exists(temp + "/preview"));
     EXPECT_TRUE(DeleteFolderTree(temp + "/never-made", allowed, &error));
+}
+
+TEST(TemplatePathsTest, DeleteFolderTreeUsesTheProjectFolders) {
+    TestTree tree("paths");
+    GetAlbumProject().SetOutputFolder(tree.Path("out"));
+    GetAlbumProject().SetTempFolder(tree.Path("tmp"));
+    tree.Write("out/album/a.jpg", "a");
+    tree.Write("elsewhere/album/b.jpg", "b");
+    EXPECT_TRUE(DeleteFolderTree(tree.Path("out/album")));
+    EXPECT_FALSE(fs::exists(tree.Path("out/album")));
+    EXPECT_FALSE(DeleteFolderTree(tree.Path("elsewhere/album")));
+    EXPECT_TRUE(fs::exists(tree.Path("elsewhere/album/b.jpg")));
 }
 
 TEST(TemplatePathsTest, NamesAndFolders) {

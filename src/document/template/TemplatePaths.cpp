@@ -1,5 +1,7 @@
 #include "document/template/TemplatePaths.h"
 
+#include "document/AlbumProject.h"
+
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -117,6 +119,11 @@ bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& a
     fs::remove_all(fs::path(walk), ec);
     if (ec) return Fail(error, "cannot delete " + walk + ": " + ec.message());
     return true;
+}
+
+bool DeleteFolderTree(const std::string& path, std::string* error) {
+    const CAlbumProject& project = GetAlbumProject();
+    return DeleteFolderTree(path, {project.GetOutputFolder(), project.GetTempFolder()}, error);
 }
 
 std::optional<std::string> CleanRelativePath(std::string_view path) {

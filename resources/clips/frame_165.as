@@ -1,0 +1,2 @@
+// FRAME 165: the loading indicator over everything.
+pvLoaderStart(this);

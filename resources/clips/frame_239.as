@@ -1,0 +1,2 @@
+// FRAME 239: the slide-show engine.
+pvEngineStart(this);

@@ -1,0 +1,2 @@
+// transition/transition.swf
+pvPreviewStart(this);

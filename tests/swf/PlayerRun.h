@@ -1,0 +1,41 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "swf/BitWriter.h"
+#include "swf/Units.h"
+
+namespace swf::test {
+
+// Plays a movie through the player harness (Ruffle in headless Chromium) and collects what
+// it did. Screenshots are of the stage, one image pixel to one stage pixel.
+struct PlayResult {
+    bool loaded = false;
+    std::vector<std::string> traces;
+    std::vector<std::string> errors;
+    std::string failure;
+};
+PlayResult PlayMovie(const std::string& swfPath, int timeMs, int screenshotAtMs,
+                     const std::string& screenshotPath);
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    Rgb At(int x, int y) const;
+};
+// Reads a PNG; an empty image when it cannot.
+Image ReadPng(const std::string& path);
+
+// Whether two colours differ by at most `tolerance` in each channel.
+bool Near(Rgb a, Rgb b, int tolerance);
+
+}  // namespace swf::test
+
+namespace swf {
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "rgb(" << int{c.red} << "," << int{c.green} << "," << int{c.blue} << ")";
+}
+}  // namespace swf
