@@ -110,6 +110,19 @@ TEST_F(TemplateManagerTest, ClassListIsFilteredAndPresetsComeFirst) {
     EXPECT_EQ(manager_.GetClassCount(), 0);
 }
 
+TEST_F(TemplateManagerTest, TemplateFolders) {
+    GetThemeTemplateManager()->SetFolders(app_, data_);
+    EXPECT_EQ(GetTemplateFolderPath("classic", true), app_ + "/template/preset/classic");
+    EXPECT_EQ(GetTemplateFolderPath("classic", false), data_ + "/template/custom/classic");
+    EXPECT_EQ(GetTemplateFolderRelPath("classic", false), "template/custom/classic");
+    EXPECT_EQ(GetTemplateFolderRelPath("", true), "");
+    EXPECT_EQ(manager_.ResolveTemplateRelPath("template\\custom\\classic"),
+              data_ + "/template/custom/classic");
+    EXPECT_EQ(manager_.ResolveTemplateRelPath("template/preset/classic"),
+              app_ + "/template/preset/classic");
+    EXPECT_EQ(manager_.ResolveTemplateRelPath("template/custom/../../../x"), "");
+}
+
 TEST_F(TemplateManagerTest, SelectionLoadsAndNotifies) {
     LoadClasses();
     EXPECT_EQ(manager_.GetCurrentClassIndex(), -1);

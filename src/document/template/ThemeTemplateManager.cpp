@@ -54,6 +54,14 @@ CThemeTemplateManager* GetThemeTemplateManager() {
     return &manager;
 }
 
+std::string GetTemplateFolderPath(const std::string& name, bool preset) {
+    return GetThemeTemplateManager()->GetTemplateFolderPath(name, preset);
+}
+
+std::string GetTemplateFolderRelPath(const std::string& name, bool preset) {
+    return CThemeTemplateManager::GetTemplateFolderRelPath(name, preset);
+}
+
 CThemeTemplateManager::CThemeTemplateManager() {
     SetFolders(::GetAppFolder(), DefaultUserDataFolder());
     Clear();

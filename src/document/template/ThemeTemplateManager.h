@@ -114,5 +114,11 @@ private:
 // The program's one template library.
 CThemeTemplateManager* GetThemeTemplateManager();
 
+// The program's template folders: "template/preset/<name>" below the program folder or
+// "template/custom/<name>" below the data folder; the relative form without either base
+// (empty for no name).
+std::string GetTemplateFolderPath(const std::string& name, bool preset);
+std::string GetTemplateFolderRelPath(const std::string& name, bool preset);
+
 // The user's data folder + "/Pictavo Professional".
 std::string DefaultUserDataFolder();
