@@ -128,6 +128,18 @@ TEST(MovieWriterTest, ClipIsDefinedBeforeItsPlacementWithItsOwnFrames) {
     EXPECT_EQ(places[0].colorTransform->multRed, Fixed8::One());
 }
 
+TEST(MovieWriterTest, ColourFactorsBeyondTheFieldAreClamped) {
+    Movie movie;
+    movie.Add(MovieClip::Create()).MultiplyColor(1000, -1000, 0, 1);
+    SwfFile swf = WriteAndRead(movie);
+    auto places = Placements(swf.tags);
+    ASSERT_EQ(places.size(), 1u);
+    ASSERT_TRUE(places[0].colorTransform);
+    EXPECT_NEAR(places[0].colorTransform->multRed.ToDouble(), 64, 0.02);
+    EXPECT_NEAR(places[0].colorTransform->multGreen.ToDouble(), -64, 0.02);
+    EXPECT_EQ(places[0].colorTransform->multBlue.raw, 0);
+}
+
 TEST(MovieWriterTest, AutomaticDepthsNeverTakeAnExplicitDepth) {
     Movie movie;
     auto clip = MovieClip::Create();

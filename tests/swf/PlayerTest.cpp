@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "PlayerRun.h"
+#include "PlayerHarness.h"
+#include "Screenshot.h"
 #include "TempFolder.h"
+
 #include "platform/AtomicFile.h"
 #include "swf/JpegBitmap.h"
 #include "swf/Movie.h"
@@ -36,92 +38,12 @@ void ExpectColours(const test::Image& shot, const std::vector<Probe>& probes) {
     }
 }
 
-test::Image PlayAndShoot(const Movie& movie, const test::TempFolder& dir, const std::string& name,
-                         test::PlayResult* result = nullptr) {
-    std::string swf = dir.File(name + ".swf");
-    std::string png = dir.File(name + ".png");
-    std::string error;
-    EXPECT_TRUE(movie.Save(swf, kNoCompression, &error)) << error;
-    test::PlayResult run = test::PlayMovie(swf, 1500, 1000, png);
-    EXPECT_TRUE(run.loaded) << run.failure;
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
-    if (result) *result = run;
-    return test::ReadPng(png);
-}
-
 // A picture of four coloured quarters, 80 x 60.
 Bytes Quarters() {
     return test::MakeJpeg(80, 60, [](int x, int y) {
         if (y < 30) return x < 40 ? Rgb{255, 0, 0} : Rgb{0, 255, 0};
         return x < 40 ? Rgb{0, 0, 255} : Rgb{255, 255, 0};
     });
-}
-
-TEST(PlayerTest, PlacedPictureShowsItsColoursWhereItWasPut) {
-    test::TempFolder dir;
-    auto bitmap = JpegBitmap::FromJpeg(Quarters());
-    ASSERT_TRUE(bitmap);
-    Movie movie;
-    movie.SetDimension(200, 150);
-    movie.SetBackground(Rgb{255, 255, 255});
-    movie.SetRate(25);
-    auto clip = MovieClip::Create();
-    clip->Add(bitmap).MoveTo(0, 0);
-    clip->NextFrame();
-    DisplayItem& item = movie.Add(clip);
-    item.MoveTo(50, 40);
-    item.SetName("mc_0");
-    movie.NextFrame();
-
-    test::Image shot = PlayAndShoot(movie, dir, "picture");
-    ASSERT_EQ(shot.width, 200);
-    ASSERT_EQ(shot.height, 150);
-    ExpectColours(shot, {
-                            {"red quarter", 70, 55, Rgb{255, 0, 0}},
-                            {"green quarter", 110, 55, Rgb{0, 255, 0}},
-                            {"blue quarter", 70, 85, Rgb{0, 0, 255}},
-                            {"yellow quarter", 110, 85, Rgb{255, 255, 0}},
-                            {"left of the picture", 45, 55, Rgb{255, 255, 255}},
-                            {"above the picture", 70, 35, Rgb{255, 255, 255}},
-                            {"right of the picture", 134, 85, Rgb{255, 255, 255}},
-                            {"below the picture", 110, 104, Rgb{255, 255, 255}},
-                        });
-}
-
-TEST(PlayerTest, ColourMultiplyBlendsWithWhatIsBehind) {
-    test::TempFolder dir;
-    auto red = JpegBitmap::FromJpeg(test::MakeJpeg(40, 40, [](int, int) {
-        return Rgb{255, 0, 0};
-    }));
-    ASSERT_TRUE(red);
-    Movie movie;
-    movie.SetDimension(200, 100);
-    movie.SetBackground(Rgb{0, 0, 255});
-    struct Case {
-        const char* what;
-        double r, g, b, a;
-        Rgb expected;
-    };
-    const Case cases[] = {
-        {"untouched", 1, 1, 1, 1, Rgb{255, 0, 0}},
-        {"alpha 0.5 over blue", 1, 1, 1, 0.5, Rgb{128, 0, 128}},
-        {"red halved", 0.5, 1, 1, 1, Rgb{128, 0, 0}},
-        {"alpha 0.25 over blue", 1, 1, 1, 0.25, Rgb{64, 0, 191}},
-    };
-    std::vector<Probe> probes;
-    int x = 5;
-    for (const Case& c : cases) {
-        auto clip = MovieClip::Create();
-        clip->Add(red);
-        clip->NextFrame();
-        DisplayItem& item = movie.Add(clip);
-        item.MoveTo(x, 30);
-        item.MultiplyColor(c.r, c.g, c.b, c.a);
-        probes.push_back({c.what, x + 20, 50, c.expected});
-        x += 50;
-    }
-    movie.NextFrame();
-    ExpectColours(PlayAndShoot(movie, dir, "blend"), probes);
 }
 
 // AVM1 helpers for hand-written clip actions.
@@ -205,19 +127,68 @@ Bytes ClipWithShapesSpriteAndActions() {
     return swf;
 }
 
-TEST(PlayerTest, ImportedClipRunsInsideANewMovieAsItDoesAlone) {
-    test::TempFolder dir;
-    Bytes clipSwf = ClipWithShapesSpriteAndActions();
-    std::string alonePath = dir.File("alone.swf");
-    ASSERT_TRUE(platform::WriteFileAtomically(
-        alonePath,
-        std::string_view(reinterpret_cast<const char*>(clipSwf.data()), clipSwf.size())));
-    test::PlayResult alone = test::PlayMovie(alonePath, 1500, 1000, dir.File("alone.png"));
-    ASSERT_TRUE(alone.loaded) << alone.failure;
-    // The fixture itself must do something worth comparing.
-    ASSERT_EQ(alone.traces,
-              (std::vector<std::string>{"inner sprite runs", "frame 1", "kept", "frame 2"}));
+bool SaveMovie(const Movie& movie, const std::string& path) {
+    std::string error;
+    EXPECT_TRUE(movie.Save(path, kNoCompression, &error)) << error;
+    return error.empty();
+}
 
+// A movie with the four-quarter picture put at (50, 40) through a clip, as photos are.
+void WritePictureMovie(const std::string& path) {
+    auto bitmap = JpegBitmap::FromJpeg(Quarters());
+    ASSERT_TRUE(bitmap);
+    Movie movie;
+    movie.SetDimension(200, 150);
+    movie.SetBackground(Rgb{255, 255, 255});
+    movie.SetRate(25);
+    auto clip = MovieClip::Create();
+    clip->Add(bitmap).MoveTo(0, 0);
+    clip->NextFrame();
+    DisplayItem& item = movie.Add(clip);
+    item.MoveTo(50, 40);
+    item.SetName("mc_0");
+    movie.NextFrame();
+    SaveMovie(movie, path);
+}
+
+struct BlendCase {
+    const char* what;
+    double r, g, b, a;
+    Rgb expected;
+};
+const BlendCase kBlendCases[] = {
+    {"untouched", 1, 1, 1, 1, Rgb{255, 0, 0}},
+    {"alpha 0.5 over blue", 1, 1, 1, 0.5, Rgb{128, 0, 128}},
+    {"red halved", 0.5, 1, 1, 1, Rgb{128, 0, 0}},
+    {"alpha 0.25 over blue", 1, 1, 1, 0.25, Rgb{64, 0, 191}},
+};
+
+// Red squares side by side on blue, each with its own colour multiply.
+void WriteBlendMovie(const std::string& path) {
+    auto red = JpegBitmap::FromJpeg(test::MakeJpeg(40, 40, [](int, int) {
+        return Rgb{255, 0, 0};
+    }));
+    ASSERT_TRUE(red);
+    Movie movie;
+    movie.SetDimension(200, 100);
+    movie.SetBackground(Rgb{0, 0, 255});
+    int x = 5;
+    for (const BlendCase& c : kBlendCases) {
+        auto clip = MovieClip::Create();
+        clip->Add(red);
+        clip->NextFrame();
+        DisplayItem& item = movie.Add(clip);
+        item.MoveTo(x, 30);
+        item.MultiplyColor(c.r, c.g, c.b, c.a);
+        x += 50;
+    }
+    movie.NextFrame();
+    SaveMovie(movie, path);
+}
+
+// The clip fixture inside a new movie that has a picture of its own first, so the clip's
+// ids have to move.
+void WriteHostMovie(const Bytes& clipSwf, const std::string& path) {
     std::string error;
     auto clip = PrebuiltClip::FromSwf(clipSwf, &error);
     ASSERT_TRUE(clip) << error;
@@ -225,25 +196,96 @@ TEST(PlayerTest, ImportedClipRunsInsideANewMovieAsItDoesAlone) {
     movie.SetDimension(120, 100);
     movie.SetBackground(Rgb{255, 255, 255});
     movie.SetRate(12);
-    // Something of the host's own first, so the clip's ids have to move.
     auto own = MovieClip::Create();
     own->Add(JpegBitmap::FromJpeg(test::MakeJpeg(10, 10, [](int, int) { return Rgb{0, 0, 0}; })));
     own->NextFrame();
     movie.Add(own).MoveTo(100, 80);
     movie.Add(clip).SetName("imported");
     movie.NextFrame();
-    test::PlayResult inside;
-    test::Image insideShot = PlayAndShoot(movie, dir, "inside", &inside);
+    SaveMovie(movie, path);
+}
 
+// Plays movies in one browser (ctest runs each test in a process of its own, so each test
+// plays just the movies it looks at) and screenshots each a second after it loaded.
+class PlayerTest : public ::testing::Test {
+protected:
+    std::string Swf(const std::string& name) const { return folder_.File(name + ".swf"); }
+    std::string Png(const std::string& name) const { return folder_.File(name + ".png"); }
+
+    std::vector<player::Result> Play(const std::vector<std::string>& names) {
+        std::vector<player::Job> jobs;
+        for (const std::string& name : names) {
+            player::Job job;
+            job.swf = Swf(name);
+            job.timeMs = 1500;
+            job.screenshots.push_back({1000, Png(name)});
+            jobs.push_back(job);
+        }
+        std::vector<player::Result> results;
+        std::string error;
+        EXPECT_TRUE(player::PlayAll(jobs, results, &error, 2)) << error;
+        results.resize(names.size());
+        for (const player::Result& r : results) {
+            EXPECT_TRUE(r.ok()) << r.Describe();
+            EXPECT_TRUE(r.errors.empty()) << r.Describe();
+        }
+        return results;
+    }
+
+    test::TempFolder folder_;
+};
+
+TEST_F(PlayerTest, PlacedPictureShowsItsColoursWhereItWasPut) {
+    WritePictureMovie(Swf("picture"));
+    Play({"picture"});
+    test::Image shot = test::ReadPng(Png("picture"));
+    ASSERT_EQ(shot.width, 200);
+    ASSERT_EQ(shot.height, 150);
+    ExpectColours(shot, {
+                            {"red quarter", 70, 55, Rgb{255, 0, 0}},
+                            {"green quarter", 110, 55, Rgb{0, 255, 0}},
+                            {"blue quarter", 70, 85, Rgb{0, 0, 255}},
+                            {"yellow quarter", 110, 85, Rgb{255, 255, 0}},
+                            {"left of the picture", 45, 55, Rgb{255, 255, 255}},
+                            {"above the picture", 70, 35, Rgb{255, 255, 255}},
+                            {"right of the picture", 134, 85, Rgb{255, 255, 255}},
+                            {"below the picture", 110, 104, Rgb{255, 255, 255}},
+                        });
+}
+
+TEST_F(PlayerTest, ColourMultiplyBlendsWithWhatIsBehind) {
+    WriteBlendMovie(Swf("blend"));
+    Play({"blend"});
+    std::vector<Probe> probes;
+    int x = 5;
+    for (const BlendCase& c : kBlendCases) {
+        probes.push_back({c.what, x + 20, 50, c.expected});
+        x += 50;
+    }
+    ExpectColours(test::ReadPng(Png("blend")), probes);
+}
+
+TEST_F(PlayerTest, ImportedClipRunsInsideANewMovieAsItDoesAlone) {
+    Bytes clipSwf = ClipWithShapesSpriteAndActions();
+    ASSERT_TRUE(platform::WriteFileAtomically(
+        Swf("alone"),
+        std::string_view(reinterpret_cast<const char*>(clipSwf.data()), clipSwf.size())));
+    WriteHostMovie(clipSwf, Swf("inside"));
+    auto results = Play({"alone", "inside"});
+    const player::Result& alone = results[0];
+    const player::Result& inside = results[1];
+    // The fixture itself must do something worth comparing.
+    ASSERT_EQ(alone.traces,
+              (std::vector<std::string>{"inner sprite runs", "frame 1", "kept", "frame 2"}));
     EXPECT_EQ(inside.traces, alone.traces);
-    test::Image aloneShot = test::ReadPng(dir.File("alone.png"));
     const std::vector<Probe> probes = {
         {"square", 50, 50, Rgb{0, 200, 0}},
         {"square corner", 32, 32, Rgb{0, 200, 0}},
         {"left of square", 25, 50, Rgb{255, 255, 255}},
         {"below square", 50, 75, Rgb{255, 255, 255}},
     };
-    ExpectColours(aloneShot, probes);
+    ExpectColours(test::ReadPng(Png("alone")), probes);
+    test::Image insideShot = test::ReadPng(Png("inside"));
     ExpectColours(insideShot, probes);
     ExpectColours(insideShot, {{"host's own picture", 105, 85, Rgb{0, 0, 0}}});
 }

@@ -1,25 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "swf/BitWriter.h"
 #include "swf/Units.h"
 
 namespace swf::test {
 
-// Plays a movie through the player harness (Ruffle in headless Chromium) and collects what
-// it did. Screenshots are of the stage, one image pixel to one stage pixel.
-struct PlayResult {
-    bool loaded = false;
-    std::vector<std::string> traces;
-    std::vector<std::string> errors;
-    std::string failure;
-};
-PlayResult PlayMovie(const std::string& swfPath, int timeMs, int screenshotAtMs,
-                     const std::string& screenshotPath);
-
+// A screenshot read back for colour probes.
 struct Image {
     int width = 0;
     int height = 0;
