@@ -10,12 +10,11 @@ namespace {
 constexpr int kMaxDepth = 400;
 
 const std::set<std::string_view> kKeywords{
-    "break",   "case",      "continue",  "default",   "delete",     "do",     "else",
-    "for",     "function",  "if",        "in",        "instanceof", "new",    "return",
-    "switch",  "this",      "typeof",    "var",       "void",       "while",  "true",
-    "false",   "null",      "undefined", "with",      "try",        "catch",  "finally",
-    "throw",   "class",     "extends",   "interface", "implements", "import", "super",
-    "dynamic", "intrinsic", "private",   "public",    "static",
+    "break",  "case",     "continue",  "default",   "delete",     "do",     "else",
+    "for",    "function", "if",        "in",        "instanceof", "new",    "return",
+    "switch", "this",     "typeof",    "var",       "void",       "while",  "true",
+    "false",  "null",     "undefined", "with",      "try",        "catch",  "finally",
+    "throw",  "class",    "extends",   "interface", "implements", "import", "super",
 };
 
 const std::set<std::string_view> kUnsupported{
