@@ -126,6 +126,9 @@ public:
     // Sets the default link and gives it to every photo without a link.
     void SetDefaultURL(const std::string& url);
     const std::string& GetDefaultURL() const { return strDefaultURL; }
+    // Renders the first photo as the 120 x 90 upload thumbnail into the temporary folder;
+    // `path` receives its path. 1 when written, 0 without photos or on failure.
+    int MakeUploadThumbnail(std::string& path) const;
     // Deletes the resized photo files of the last classic publish from the temporary folder.
     void DeleteResizedPhotos() const;
 

@@ -48,6 +48,13 @@ TEST_P(QuadrantFormats, DecodesTheFourColoursAtKnownPoints) {
             << c.name << " at " << p[0] << "," << p[1] << ": got " << int(got.r) << " "
             << int(got.g) << " " << int(got.b);
     }
+    // A quarter turn clockwise brings blue to the top-left and red to the top-right.
+    ASSERT_TRUE(img.Rotate(90));
+    ASSERT_EQ(img.Width(), h);
+    EXPECT_TRUE(Near(img.Pixel(4, 4), kBlue, c.tolerance)) << c.name;
+    EXPECT_TRUE(Near(img.Pixel(h - 5, 4), kRed, c.tolerance)) << c.name;
+    EXPECT_TRUE(Near(img.Pixel(4, w - 5), kWhite, c.tolerance)) << c.name;
+    EXPECT_TRUE(Near(img.Pixel(h - 5, w - 5), kGreen, c.tolerance)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

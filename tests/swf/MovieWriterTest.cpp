@@ -157,6 +157,31 @@ TEST(MovieWriterTest, AutomaticDepthsNeverTakeAnExplicitDepth) {
     EXPECT_EQ(std::set<int>(depths.begin(), depths.end()).size(), depths.size());
 }
 
+TEST(MovieWriterTest, SlideShowDepthsStayApartFromFixedOnes) {
+    // The slide-show layout: fixed depths 5010, 220 and 5090 among hundreds of clips that
+    // take automatic depths, one photo per frame.
+    Movie movie;
+    auto clip = MovieClip::Create();
+    movie.Add(clip).SetDepth(5010);
+    movie.Add(clip);
+    movie.NextFrame();
+    movie.NextFrame();
+    movie.Add(clip).SetDepth(220);
+    movie.Add(clip).SetDepth(5090);
+    for (int k = 0; k < 300; ++k) {
+        movie.Add(clip).SetName("mc_" + std::to_string(k));
+        movie.NextFrame();
+    }
+    SwfFile swf = WriteAndRead(movie);
+    std::set<int> depths;
+    for (const auto& p : Placements(swf.tags)) {
+        EXPECT_TRUE(depths.insert(p.depth).second) << "depth " << p.depth << " used twice";
+    }
+    EXPECT_EQ(depths.size(), 304u);
+    EXPECT_TRUE(depths.count(220) && depths.count(5010) && depths.count(5090));
+    EXPECT_EQ(*depths.begin(), 1);
+}
+
 TEST(MovieWriterTest, ClipPlacedTwiceIsDefinedOnce) {
     Movie movie;
     auto clip = MovieClip::Create();

@@ -8,7 +8,7 @@
 
 namespace {
 
-image::DecodeRequest Request() {
+[[maybe_unused]] image::DecodeRequest Request() {
     image::DecodeRequest r;
     r.maxPixels = std::uint64_t{1}
                   << 22;  // keeps each run fast; large sizes are refused the same way
