@@ -35,26 +35,6 @@ std::string InfoPathFor(const std::string& projectPath) {
     return projectPath.substr(0, end) + ".info";
 }
 
-// The photo edits are kept by the imaging list. An imaging list that cannot keep edits has
-// none to lose, so there is nothing to write then.
-template <typename ImageObj>
-long SavePhotoEdits(const ImageObj* obj, const std::string& path) {
-    if constexpr (requires(const ImageObj* o) { o->SaveToXMLFile(path); }) {
-        return obj ? obj->SaveToXMLFile(path) : -1;
-    } else {
-        return 0;
-    }
-}
-
-template <typename ImageObj>
-long LoadPhotoEdits(ImageObj* obj, const std::string& path) {
-    if constexpr (requires(ImageObj * o) { o->LoadFromXMLFile(path); }) {
-        return obj ? obj->LoadFromXMLFile(path) : -1;
-    } else {
-        return -1;
-    }
-}
-
 std::string Child(const std::string& name) {
     return std::string("//") + kRoot + "/" + name;
 }
@@ -157,7 +137,7 @@ int CAlbumProject::SaveToFile(const std::string& path, std::string* error) {
     }
     // The edits would be lost with the next load if they were not written: the save is
     // complete only with them.
-    if (SavePhotoEdits(pImageObj.get(), InfoPathFor(path)) < 0) {
+    if (pImageObj && pImageObj->SaveToXMLFile(InfoPathFor(path)) < 0) {
         if (error) *error = "The photo edits could not be saved to " + InfoPathFor(path);
         return 0;
     }
@@ -266,7 +246,7 @@ int CAlbumProject::LoadFromFile(const std::string& path, std::string* error) {
 
     strProjectPath = path;
     // A project without a .info file simply has no photo edits.
-    LoadPhotoEdits(pImageObj.get(), InfoPathFor(path));
+    if (pImageObj) pImageObj->LoadFromXMLFile(InfoPathFor(path));
     bModified = 0;
     return 1;
 }

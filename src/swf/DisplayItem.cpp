@@ -30,7 +30,9 @@ void DisplayItem::SetName(std::string name) {
 
 namespace {
 // The colour transform's bit fields hold at most 15 bits, so factors stay within +-64.
-Fixed8 Factor(double v) { return Fixed8::FromDouble(std::clamp(v, -63.99, 63.99)); }
+Fixed8 Factor(double v) {
+    return Fixed8::FromDouble(std::clamp(v, -63.99, 63.99));
+}
 }  // namespace
 
 void DisplayItem::MultiplyColor(double red, double green, double blue, double alpha) {

@@ -232,6 +232,20 @@ TEST(MovieWriterTest, FrameCountCountsFinishedFramesAndANonEmptyOpenOne) {
     EXPECT_EQ(shows, 3);
 }
 
+TEST(MovieWriterTest, ClipWithMoreFramesThanTheFormatHoldsIsAnError) {
+    // A long music clip at a high rate: 65536 frames cannot be counted in a sprite.
+    Movie movie;
+    auto clip = MovieClip::Create();
+    for (int i = 0; i < 65535; ++i) clip->NextFrame();
+    movie.Add(clip);
+    Bytes file;
+    std::string error;
+    EXPECT_TRUE(movie.ToBytes(file, kNoCompression, &error)) << error;
+    clip->NextFrame();
+    EXPECT_FALSE(movie.ToBytes(file, kNoCompression, &error));
+    EXPECT_NE(error.find("65535 frames"), std::string::npos) << error;
+}
+
 TEST(MovieWriterTest, SaveWritesTheFile) {
     test::TempFolder dir;
     Movie movie;

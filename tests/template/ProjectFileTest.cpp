@@ -1,5 +1,6 @@
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "image/PhotoEdits.h"
 #include "image/PhotoListNode.h"
 
 #include "TestTree.h"
@@ -169,6 +170,42 @@ TEST_F(ProjectFileTest, EveryFieldSurvivesARoundTrip) {
     const std::string again = tree_.Path("again.ptv");
     ASSERT_EQ(loaded.SaveToFile(again, &error), 1) << error;
     EXPECT_EQ(TestTree::Read(again), TestTree::Read(path));
+}
+
+TEST_F(ProjectFileTest, PhotoEditsTravelInTheInfoFileBeside) {
+    CAlbumProject p;
+    Fill(p);
+    image::PhotoEdits edits;
+    edits.cropLeft = 0.25;
+    edits.brightness = 30;
+    ASSERT_GE(p.GetImageObj()->SetPhotoEdits(1, edits), 0);
+    const std::string path = tree_.Path("edits.project.ptv");
+    std::string error;
+    ASSERT_EQ(p.SaveToFile(path, &error), 1) << error;
+    EXPECT_TRUE(fs::exists(tree_.Path("edits.project.info")));
+
+    CAlbumProject loaded;
+    ASSERT_EQ(loaded.LoadFromFile(path, &error), 1) << error;
+    image::PhotoEdits got;
+    ASSERT_GE(loaded.GetImageObj()->GetPhotoEdits(1, &got), 0);
+    edits.Normalize();
+    EXPECT_EQ(got, edits);
+    ASSERT_GE(loaded.GetImageObj()->GetPhotoEdits(0, &got), 0);
+    EXPECT_TRUE(got.IsIdentity());
+
+    // Without the .info file the photos come without edits.
+    fs::remove(tree_.Path("edits.project.info"));
+    ASSERT_EQ(loaded.LoadFromFile(path, &error), 1) << error;
+    ASSERT_GE(loaded.GetImageObj()->GetPhotoEdits(1, &got), 0);
+    EXPECT_TRUE(got.IsIdentity());
+
+    // Edits that cannot be written leave the save incomplete: reported, still modified.
+    fs::create_directory(tree_.Path("edits.project.info"));
+    p.SetModified(1);
+    error.clear();
+    EXPECT_EQ(p.SaveToFile(path, &error), 0);
+    EXPECT_NE(error.find("edits.project.info"), std::string::npos) << error;
+    EXPECT_EQ(p.IsModified(), 1);
 }
 
 TEST_F(ProjectFileTest, MissingMusicIsDroppedAndTheRestKeepsItsOrder) {
