@@ -43,11 +43,12 @@ std::string ChildWithId(const std::string& name, int id) {
     return Child(name) + "[@id=\"" + std::to_string(id) + "\"]";
 }
 
-// A folder named by a project file: taken only when it is an absolute path that does not
-// climb out of itself; kept with a trailing '/'.
+// A folder named by a project file: taken only when it is an absolute path below the root
+// that does not climb out of itself; kept with a trailing '/'.
 bool AcceptFolder(const std::string& text, std::string& folder) {
     if (text.empty() || text.front() != '/') return false;
-    if (!CleanRelativePath(text)) return false;
+    const std::optional<std::string> clean = CleanRelativePath(text);
+    if (!clean || clean->empty()) return false;  // climbing out, or the root itself
     folder = WithTrailingSlash(text);
     return true;
 }

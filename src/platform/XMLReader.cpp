@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <cstdlib>
 
 namespace {
@@ -116,6 +117,9 @@ bool CXMLReader::Load(const std::string& path) {
         return false;
     }
 
+    // libxml2 sets up its globals on first use; do that once, whichever thread comes first.
+    static std::once_flag init;
+    std::call_once(init, [] { xmlInitParser(); });
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         error_ = path + ": out of memory";

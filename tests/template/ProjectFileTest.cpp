@@ -287,6 +287,7 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
         "<Pictavo_Project Photo_count=\"3\" Background_Music_Count=\"-5\" Theme_id=\"-3\" "
         "_blank=\"9\" Frame_Rate=\"0\" Background_Color=\"0x563412\">\n"
         "<Output_Folder>../../../etc</Output_Folder>\n"
+        "<Temp_Folder>/</Temp_Folder>\n"
         "<Photo_Data id=\"0\" rotate_angle=\"45\" Title=\"" +
             title150 +
             "\">/p/a.jpg</Photo_Data>\n"
@@ -303,7 +304,7 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
     EXPECT_EQ(p.GetBackgroundColor(), platform::MakeColorref(0x12, 0x34, 0x56));
     EXPECT_TRUE(p.GetMusicList().empty());
     EXPECT_EQ(p.GetOutputFolder(), output_);  // a relative folder is not taken
-    EXPECT_EQ(p.GetTempFolder(), temp_);      // no Temp_Folder: the settings' folder stays
+    EXPECT_EQ(p.GetTempFolder(), temp_);      // the root is no temporary folder
     EXPECT_EQ(p.GetTitle(), "");              // Flash_Title missing: empty
     ASSERT_EQ(p.GetPhotoCount(), 3);
     EXPECT_EQ(image::NodeText(p.GetPhoto(0)->szTitle), title150.substr(0, 100));
@@ -321,6 +322,7 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
         "<Pictavo_Project Photo_count=\"2147483647\" Background_Music_Count=\"99999\"/>");
     ASSERT_EQ(p.LoadFromFile(huge, &error), 1) << error;
     EXPECT_EQ(p.GetPhotoCount(), 10000);
+    EXPECT_EQ(p.GetTempFolder(), temp_);  // no Temp_Folder: the settings' folder stays
 }
 
 TEST_F(ProjectFileTest, SaveAsksForAPathOnlyForANewProject) {

@@ -121,6 +121,10 @@ TEST(TemplatePathsTest, DeleteFolderTreeStaysInsideItsFolders) {
     EXPECT_FALSE(DeleteFolderTree(temp + "/linked", allowed, &error));
     EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
 
+    // The file-system root is no allowed parent.
+    EXPECT_FALSE(DeleteFolderTree(outside, {"/"}, &error));
+    EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+
     EXPECT_TRUE(DeleteFolderTree(temp + "/preview", allowed, &error)) << error;
     EXPECT_FALSE(fs::exists(temp + "/preview"));
     EXPECT_TRUE(DeleteFolderTree(temp + "/never-made", allowed, &error));

@@ -86,7 +86,8 @@ bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& a
     for (const std::string& allowed : allowedParents) {
         if (allowed.empty() || allowed.front() != '/') continue;
         std::vector<std::string> ap = SplitParts(allowed);
-        bool bad = false;
+        // The file-system root is never a folder the user chose for output.
+        bool bad = ap.empty();
         for (const std::string& p : ap) bad = bad || p == "." || p == "..";
         if (bad || ap.size() >= parts.size()) continue;
         bool prefix = true;
