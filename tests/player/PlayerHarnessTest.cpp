@@ -68,8 +68,9 @@ std::string Movie(const Folder& folder, const std::string& name, const std::stri
     return swf;
 }
 
-// A green stage with a blue square at (20, 20)-(70, 70) that traces presses; after 24 frames
-// (two seconds) the stage turns red.
+// A green stage with a blue square at (20, 20)-(70, 70); pressing the square traces the press
+// and turns the stage red. Clicks and screenshots run in time order, so the screenshot before
+// the click sees green and the one after it red, however slowly the machine runs.
 const char* kStageScript = R"(
 function fill(mc, color, x1, y1, x2, y2) {
     mc.beginFill(color, 100);
@@ -80,17 +81,12 @@ _root.createEmptyMovieClip("bg", 1);
 fill(bg, 0x00FF00, 0, 0, 200, 150);
 _root.createEmptyMovieClip("sq", 2);
 fill(sq, 0x0000FF, 20, 20, 70, 70);
-sq.onPress = function() { trace("pressed " + Math.round(_root._xmouse) + "," + Math.round(_root._ymouse)); };
-trace("start");
-var frames = 0;
-_root.onEnterFrame = function() {
-    frames++;
-    if (frames == 24) {
-        bg.clear();
-        fill(bg, 0xFF0000, 0, 0, 200, 150);
-        trace("red");
-    }
+sq.onPress = function() {
+    trace("pressed " + Math.round(_root._xmouse) + "," + Math.round(_root._ymouse));
+    bg.clear();
+    fill(bg, 0xFF0000, 0, 0, 200, 150);
 };
+trace("start");
 )";
 
 class PlayerHarness : public testing::Test {
@@ -106,9 +102,9 @@ TEST_F(PlayerHarness, ReportsTracesErrorsScreenshotsAndClicksOfEachMovie) {
     std::vector<player::Job> jobs(4);
 
     jobs[0].swf = Movie(folder_, "stage", kStageScript);
-    jobs[0].timeMs = 4500;
-    jobs[0].screenshots = {{400, folder_.File("early.png")}, {4200, folder_.File("late.png")}};
-    jobs[0].clicks = {{800, 40, 40}, {1000, 150, 100}};
+    jobs[0].timeMs = 2500;
+    jobs[0].screenshots = {{300, folder_.File("early.png")}, {2000, folder_.File("late.png")}};
+    jobs[0].clicks = {{1000, 150, 100}, {1200, 40, 40}};
 
     jobs[1].swf =
         Movie(folder_, "runaway",
@@ -132,11 +128,11 @@ TEST_F(PlayerHarness, ReportsTracesErrorsScreenshotsAndClicksOfEachMovie) {
     // Traces, a press inside the square and none outside it.
     const player::Result& stage = results[0];
     ASSERT_TRUE(stage.ok()) << stage.Describe();
-    EXPECT_EQ(stage.traces, (std::vector<std::string>{"start", "pressed 40,40", "red"}))
+    EXPECT_EQ(stage.traces, (std::vector<std::string>{"start", "pressed 40,40"}))
         << stage.Describe();
     EXPECT_TRUE(stage.errors.empty()) << stage.Describe();
 
-    // Screenshots of the stage before and after it turned red.
+    // Screenshots of the stage before and after the press turned it red.
     ASSERT_EQ(stage.screenshots.size(), 2u);
     EXPECT_TRUE(stage.screenshots[0].ok && stage.screenshots[1].ok);
     const auto earlyStage = PixelAt(folder_.File("early.png"), 150, 100);
