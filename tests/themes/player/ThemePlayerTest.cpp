@@ -1,0 +1,369 @@
+// Classic movies published with the real publisher and this build's clips, played in Ruffle.
+// Each test plays its movies as one batch in one browser.
+#include "ShowMovies.h"
+
+#include "publish/ThemeTables.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using showtest::Color;
+using showtest::Photo;
+using showtest::PhotoColor;
+using showtest::ShowResult;
+using showtest::ShowSpec;
+
+namespace {
+
+constexpr int kTolerance = 40;  // JPEG and scaling blur the solid test colours a little
+
+class ShowFolder {
+public:
+    explicit ShowFolder(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                ("pictavo-themes-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ShowFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string Folder() const { return path_.string() + "/"; }
+
+private:
+    fs::path path_;
+};
+
+// Screenshots stay in the build tree for people to look at.
+std::string ShotFolder() {
+    return std::string(PICTAVO_TEST_BINARY_DIR) + "/screenshots";
+}
+
+std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolder& folder) {
+    std::string error;
+    auto results = showtest::PlayShows(shows, folder.Folder(), ShotFolder(), &error);
+    EXPECT_EQ(results.size(), shows.size()) << error;
+    return results;
+}
+
+void ExpectPlayedCleanly(const ShowSpec& spec, const ShowResult& r) {
+    EXPECT_TRUE(r.loaded) << spec.name << ": " << r.failure;
+    EXPECT_TRUE(r.failure.empty()) << spec.name << ": " << r.failure;
+    for (const auto& e : r.errors) ADD_FAILURE() << spec.name << ": player error: " << e;
+}
+
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    // The middle part, away from edges that scaling smooths.
+    Area Inner() const { return {x + w / 8, y + h / 8, w * 3 / 4, h * 3 / 4}; }
+};
+
+bool PhotoAreaOf(const ShowResult& r, Area& a) {
+    return r.PhotoArea(a.x, a.y, a.w, a.h);
+}
+
+// The photo numbers in the order the show changed to them.
+std::vector<int> PhotoSequence(const ShowResult& r) {
+    std::vector<int> seq;
+    for (const auto& t : r.traces) {
+        int k = 0, effect = 0;
+        if (std::sscanf(t.c_str(), "pv:photo %d %d", &k, &effect) == 2) seq.push_back(k);
+    }
+    return seq;
+}
+
+TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
+    ShowFolder folder("themes");
+    std::vector<ShowSpec> shows;
+    for (int row = 0; row < kFrameThemeCount; ++row) {
+        ShowSpec s;
+        s.name = "theme_" + std::to_string(row);
+        s.theme = row;
+        const std::string name = g_FrameThemeInfo[row].szName;
+        if (name == "Photo Album" || name == "Old Book") {
+            // Fixed-size themes: the catalogue's movie and photo sizes.
+            s.width = 640;
+            s.height = 480;
+            s.photoWidth = 262;
+            s.photoHeight = 312;
+        }
+        s.thumbnails = name.find("humbnail") != std::string::npos || name == "Film";
+        s.photos = {Photo{0, 3, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
+                    Photo{2, 4, 1, 2, "Third"}};
+        s.shotsAt = {2000, 6000};
+        s.playMs = 6200;
+        shows.push_back(s);
+    }
+    const auto results = Play(shows, folder);
+    ASSERT_EQ(results.size(), shows.size());
+    std::map<std::vector<int>, std::string> looks;
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name + " " + g_FrameThemeInfo[s.theme].szName);
+        ExpectPlayedCleanly(s, r);
+        EXPECT_TRUE(r.HasTrace(std::string("pv:theme ") + g_FrameThemeInfo[s.theme].szName));
+        EXPECT_TRUE(r.HasTrace("pv:shown 1"));
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        ASSERT_EQ(r.shots.size(), 2u);
+        ASSERT_TRUE(r.shots[0] && r.shots[1]);
+        const Area in = area.Inner();
+        // The photo is fitted into the area, so its middle shows the photo's colour.
+        const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
+        EXPECT_GT(showtest::FractionNear(*r.shots[0], middle.x, middle.y, middle.w, middle.h,
+                                         PhotoColor(0), kTolerance),
+                  0.9);
+        EXPECT_GT(showtest::FractionNear(*r.shots[1], middle.x, middle.y, middle.w, middle.h,
+                                         PhotoColor(1), kTolerance),
+                  0.9);
+        EXPECT_LT(
+            showtest::FractionNear(*r.shots[1], in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance),
+            0.01);
+        std::vector<int> pixels;
+        for (const Color& c : r.shots[0]->pixels) pixels.push_back(c.r << 16 | c.g << 8 | c.b);
+        const auto [it, fresh] = looks.emplace(pixels, s.name);
+        EXPECT_TRUE(fresh) << s.name << " looks exactly like " << it->second;
+    }
+}
+
+TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
+    ShowFolder folder("transitions");
+    std::vector<ShowSpec> shows;
+    for (int effect = 0; effect < 52; ++effect) {
+        ShowSpec s;
+        s.name = "transition_" + std::to_string(effect);
+        s.width = 320;
+        s.height = 240;
+        s.theme = 56;  // "(none)": the photo fills the stage
+        s.buttons = false;
+        s.albumTitle = false;
+        s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 4, effect}};
+        s.shotsAt = {1500, 4000, 7500};
+        s.playMs = 7600;
+        shows.push_back(s);
+    }
+    const auto results = Play(shows, folder);
+    ASSERT_EQ(results.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name);
+        ExpectPlayedCleanly(s, r);
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        // Below the caption bar of the theme, where only the photos are.
+        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
+        ASSERT_EQ(r.shots.size(), 3u);
+        ASSERT_TRUE(r.shots[0] && r.shots[1] && r.shots[2]);
+        const auto& before = *r.shots[0];
+        const auto& middle = *r.shots[1];
+        const auto& after = *r.shots[2];
+        EXPECT_GT(showtest::FractionNear(before, in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance),
+                  0.98);
+        EXPECT_GT(showtest::FractionDifferent(middle, before, in.x, in.y, in.w, in.h, kTolerance),
+                  0.05)
+            << "halfway looks like the photo before";
+        EXPECT_GT(showtest::FractionDifferent(middle, after, in.x, in.y, in.w, in.h, kTolerance),
+                  0.05)
+            << "halfway looks like the photo after";
+        EXPECT_GT(showtest::FractionNear(after, in.x, in.y, in.w, in.h, PhotoColor(1), kTolerance),
+                  0.98)
+            << "the new photo does not show alone at the end";
+        const std::vector<int> seq = PhotoSequence(r);
+        ASSERT_GE(seq.size(), 2u);
+        int k = 0, played = 0;
+        ASSERT_EQ(
+            std::sscanf(r.traces[static_cast<std::size_t>(r.FindTrace("pv:photo 1 "))].c_str(),
+                        "pv:photo %d %d", &k, &played),
+            2);
+        if (s.photos[1].effect == 0) {
+            EXPECT_GE(played, 1) << "random picks one of the others";
+            EXPECT_LE(played, 51);
+        } else {
+            EXPECT_EQ(played, s.photos[1].effect);
+        }
+    }
+}
+
+// Where the theme put its buttons and thumbnails, from the movie's own report.
+struct Controls {
+    std::map<std::string, std::pair<int, int>> buttons;
+    std::map<int, std::pair<int, int>> thumbs;
+};
+
+Controls ReadControls(const ShowResult& r) {
+    Controls c;
+    for (const auto& t : r.traces) {
+        char name[32] = {};
+        int a = 0, x = 0, y = 0;
+        if (std::sscanf(t.c_str(), "pv:button %31s %d %d", name, &x, &y) == 3)
+            c.buttons[name] = {x, y};
+        if (std::sscanf(t.c_str(), "pv:thumb %d %d %d", &a, &x, &y) == 3) c.thumbs[a] = {x, y};
+    }
+    return c;
+}
+
+TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
+    ShowFolder folder("controls");
+    const std::vector<Photo> three = {Photo{0, 1, 1, 2}, Photo{1, 1, 1, 29}, Photo{2, 1, 1, 2}};
+    // A first short run learns where the themes put their controls.
+    ShowSpec probe;
+    probe.name = "controls_probe";
+    probe.theme = 0;
+    probe.autoPlay = false;
+    probe.photos = three;
+    probe.playMs = 1500;
+    ShowSpec strip = probe;
+    strip.name = "controls_strip_probe";
+    strip.theme = 20;  // "Thumbnail at bottom"
+    strip.thumbnails = true;
+    const auto probes = Play({probe, strip}, folder);
+    ASSERT_EQ(probes.size(), 2u);
+    const Controls c = ReadControls(probes[0]);
+    const Controls t = ReadControls(probes[1]);
+    ASSERT_TRUE(c.buttons.count("toggle") && c.buttons.count("next") && c.buttons.count("prev"));
+    ASSERT_TRUE(t.thumbs.count(2));
+    Area area;
+    ASSERT_TRUE(PhotoAreaOf(probes[0], area));
+    const auto at = [](int ms, std::pair<int, int> p) {
+        return ShowSpec::Click{ms, p.first, p.second};
+    };
+
+    ShowSpec waits = probe;
+    waits.name = "controls_play";
+    waits.playMs = 6000;
+    waits.clicks = {at(3500, c.buttons.at("toggle"))};
+
+    ShowSpec steps = probe;
+    steps.name = "controls_next_prev";
+    steps.playMs = 7000;
+    steps.clicks = {at(1500, c.buttons.at("next")), at(3000, c.buttons.at("next")),
+                    at(4500, c.buttons.at("prev"))};
+
+    ShowSpec link = probe;
+    link.name = "controls_link";
+    link.autoPlay = true;
+    link.enableUrl = true;
+    link.continueAfterClick = false;
+    link.urlTarget = 3;
+    link.photos = {Photo{0, 4, 1, 2, "", "http://127.0.0.1:9/linked.html"}, Photo{1, 4, 1, 2}};
+    link.playMs = 3000;
+    link.clicks = {{1500, area.x + area.w / 2, area.y + area.h / 2}};
+
+    ShowSpec thumbs = strip;
+    thumbs.name = "controls_thumbnail";
+    thumbs.photos = {Photo{0, 9, 1, 2}, Photo{1, 9, 1, 2}, Photo{2, 9, 1, 2}};
+    thumbs.playMs = 4000;
+    thumbs.shotsAt = {3800};
+    thumbs.clicks = {at(1500, t.thumbs.at(2))};
+
+    const std::vector<ShowSpec> shows = {waits, steps, link, thumbs};
+    const auto r = Play(shows, folder);
+    ASSERT_EQ(r.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) ExpectPlayedCleanly(shows[i], r[i]);
+
+    // Without autoplay nothing moves until Play is clicked.
+    const int play = r[0].FindTrace("pv:play");
+    const int next = r[0].FindTrace("pv:photo 1 ");
+    ASSERT_GE(play, 0) << "Play was not clicked";
+    EXPECT_GT(next, play) << "the show moved before Play, or not at all";
+
+    // Next, Next, Previous.
+    EXPECT_EQ(PhotoSequence(r[1]), (std::vector<int>{0, 1, 2, 1}));
+    EXPECT_LT(r[1].FindTrace("pv:play"), 0);
+
+    // A click on the photo asks the page to open its link in the chosen window, and the show
+    // pauses because it should not go on after a click.
+    const int linked = r[2].FindTrace("pv:link http://127.0.0.1:9/linked.html _top");
+    EXPECT_GE(linked, 0);
+    bool navigated = false;
+    for (const auto& line : r[2].log)
+        navigated |= line.find("linked.html") != std::string::npos &&
+                     line.find("pv:link") == std::string::npos;
+    EXPECT_TRUE(navigated) << "the player was not asked to open the link";
+    EXPECT_GT(r[2].FindTrace("pv:pause"), linked);
+    EXPECT_LT(r[2].FindTrace("pv:photo 1 "), 0);
+
+    // A click on the third thumbnail shows the third photo.
+    EXPECT_EQ(PhotoSequence(r[3]), (std::vector<int>{0, 2}));
+    Area stripArea;
+    ASSERT_TRUE(PhotoAreaOf(r[3], stripArea));
+    ASSERT_EQ(r[3].shots.size(), 1u);
+    ASSERT_TRUE(r[3].shots[0]);
+    const Area middle{stripArea.x + stripArea.w / 3, stripArea.y + stripArea.h / 3, stripArea.w / 3,
+                      stripArea.h / 3};
+    EXPECT_GT(showtest::FractionNear(*r[3].shots[0], middle.x, middle.y, middle.w, middle.h,
+                                     PhotoColor(2), kTolerance),
+              0.9);
+}
+
+TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
+    ShowFolder folder("decorations");
+    std::vector<ShowSpec> shows;
+    for (int row = 0; row < kDecorationCount; ++row) {
+        ShowSpec s;
+        s.name = "decoration_" + std::to_string(row);
+        s.width = 320;
+        s.height = 240;
+        s.theme = 56;
+        s.buttons = false;
+        s.albumTitle = false;
+        s.decoration = row;
+        s.photos = {Photo{1, 9, 1, 2}};
+        s.shotsAt = {1500, 2000, 2500};
+        s.playMs = 2600;
+        shows.push_back(s);
+    }
+    const auto results = Play(shows, folder);
+    ASSERT_EQ(results.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name);
+        ExpectPlayedCleanly(s, r);
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        const Area in{area.x, area.y, area.w, area.h * 2 / 3};
+        ASSERT_EQ(r.shots.size(), 3u);
+        const double alpha = g_DecorationInfo[i].dAlpha;
+        // How far any pixel of the photo strays from its colour, over the three moments.
+        const Color photo = PhotoColor(1);
+        int stray = 0;
+        bool moved = false;
+        for (std::size_t k = 0; k < 3; ++k) {
+            ASSERT_TRUE(r.shots[k]);
+            const auto& shot = *r.shots[k];
+            for (int y = in.y; y < in.y + in.h; ++y) {
+                for (int x = in.x; x < in.x + in.w; ++x) {
+                    const Color p = shot.At(x, y);
+                    stray = std::max({stray, std::abs(p.r - photo.r), std::abs(p.g - photo.g),
+                                      std::abs(p.b - photo.b)});
+                }
+            }
+            if (k > 0)
+                moved |= showtest::FractionDifferent(shot, *r.shots[k - 1], in.x, in.y, in.w, in.h,
+                                                     8) > 0;
+        }
+        if (g_DecorationInfo[i].nDecorateId == 0) {
+            EXPECT_LE(stray, kTolerance) << "no decoration, yet something covers the photo";
+            continue;
+        }
+        EXPECT_GT(stray, kTolerance) << "the decoration does not show over the photo";
+        // Blending with alpha a moves a channel by at most a * 255.
+        EXPECT_LE(stray, static_cast<int>(alpha * 255) + kTolerance)
+            << "drawn stronger than its alpha";
+        if (alpha >= 1.0) EXPECT_GT(stray, 120) << "an opaque decoration looks faint";
+        EXPECT_TRUE(moved) << "the decoration does not move";
+    }
+}
+
+}  // namespace
