@@ -4,6 +4,7 @@
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
 #include "publish/ClassicBuilder.h"
+#include "swf/Movie.h"
 #include "swf/PrebuiltClip.h"
 
 #include <jpeglib.h>

@@ -361,7 +361,9 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         // Blending with alpha a moves a channel by at most a * 255.
         EXPECT_LE(stray, static_cast<int>(alpha * 255) + kTolerance)
             << "drawn stronger than its alpha";
-        if (alpha >= 1.0) EXPECT_GT(stray, 120) << "an opaque decoration looks faint";
+        if (alpha >= 1.0) {
+            EXPECT_GT(stray, 120) << "an opaque decoration looks faint";
+        }
         EXPECT_TRUE(moved) << "the decoration does not move";
     }
 }
