@@ -204,6 +204,7 @@ std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std:
         nlohmann::json job;
         job["swf"] = movieFolder + "myalbum.swf";
         job["timeMs"] = spec.playMs;
+        if (!spec.untilTrace.empty()) job["untilTrace"] = spec.untilTrace;
         job["screenshots"] = nlohmann::json::array();
         shotPaths.emplace_back();
         for (std::size_t i = 0; i < spec.shotsAt.size(); ++i) {

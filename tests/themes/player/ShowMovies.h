@@ -51,6 +51,8 @@ struct ShowSpec {
     };
     std::vector<Click> clicks;
     int playMs = 6000;
+    // Ends the play early once the movie traces this line.
+    std::string untilTrace;
 };
 
 struct Screenshot {

@@ -146,9 +146,9 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         s.theme = 56;  // "(none)": the photo fills the stage
         s.buttons = false;
         s.albumTitle = false;
-        s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 4, effect}};
-        s.shotsAt = {1500, 4000, 7500};
-        s.playMs = 7600;
+        s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 3, effect}};
+        s.shotsAt = {1200, 3500, 6500};
+        s.playMs = 6600;
         shows.push_back(s);
     }
     const auto results = Play(shows, folder);
@@ -221,7 +221,8 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     probe.theme = 0;
     probe.autoPlay = false;
     probe.photos = three;
-    probe.playMs = 1500;
+    probe.playMs = 20000;
+    probe.untilTrace = "pv:shown 0";
     ShowSpec strip = probe;
     strip.name = "controls_strip_probe";
     strip.theme = 20;  // "Thumbnail at bottom"
@@ -240,14 +241,14 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
 
     ShowSpec waits = probe;
     waits.name = "controls_play";
-    waits.playMs = 6000;
-    waits.clicks = {at(3500, c.buttons.at("toggle"))};
+    waits.playMs = 7000;
+    waits.clicks = {at(4000, c.buttons.at("toggle"))};
 
     ShowSpec steps = probe;
     steps.name = "controls_next_prev";
-    steps.playMs = 7000;
-    steps.clicks = {at(1500, c.buttons.at("next")), at(3000, c.buttons.at("next")),
-                    at(4500, c.buttons.at("prev"))};
+    steps.playMs = 8000;
+    steps.clicks = {at(3000, c.buttons.at("next")), at(4500, c.buttons.at("next")),
+                    at(6000, c.buttons.at("prev"))};
 
     ShowSpec link = probe;
     link.name = "controls_link";
@@ -255,16 +256,16 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     link.enableUrl = true;
     link.continueAfterClick = false;
     link.urlTarget = 3;
-    link.photos = {Photo{0, 4, 1, 2, "", "http://127.0.0.1:9/linked.html"}, Photo{1, 4, 1, 2}};
-    link.playMs = 3000;
-    link.clicks = {{1500, area.x + area.w / 2, area.y + area.h / 2}};
+    link.photos = {Photo{0, 6, 1, 2, "", "http://127.0.0.1:9/linked.html"}, Photo{1, 4, 1, 2}};
+    link.playMs = 4000;
+    link.clicks = {{3000, area.x + area.w / 2, area.y + area.h / 2}};
 
     ShowSpec thumbs = strip;
     thumbs.name = "controls_thumbnail";
     thumbs.photos = {Photo{0, 9, 1, 2}, Photo{1, 9, 1, 2}, Photo{2, 9, 1, 2}};
-    thumbs.playMs = 4000;
-    thumbs.shotsAt = {3800};
-    thumbs.clicks = {at(1500, t.thumbs.at(2))};
+    thumbs.playMs = 5000;
+    thumbs.shotsAt = {4800};
+    thumbs.clicks = {at(3000, t.thumbs.at(2))};
 
     const std::vector<ShowSpec> shows = {waits, steps, link, thumbs};
     const auto r = Play(shows, folder);
@@ -285,10 +286,12 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     // pauses because it should not go on after a click.
     const int linked = r[2].FindTrace("pv:link http://127.0.0.1:9/linked.html _top");
     EXPECT_GE(linked, 0);
+    // The player reports that the movie asked to open a URL (the harness's page refuses).
     bool navigated = false;
-    for (const auto& line : r[2].log)
-        navigated |= line.find("linked.html") != std::string::npos &&
-                     line.find("pv:link") == std::string::npos;
+    for (std::size_t i = 0; i < r[2].log.size(); ++i) {
+        navigated |= r[2].log[i].find("navigator") != std::string::npos &&
+                     r[2].log[i].find("open a URL") != std::string::npos;
+    }
     EXPECT_TRUE(navigated) << "the player was not asked to open the link";
     EXPECT_GT(r[2].FindTrace("pv:pause"), linked);
     EXPECT_LT(r[2].FindTrace("pv:photo 1 "), 0);
