@@ -46,6 +46,7 @@ _global.pvDecorateBuild = function(clip, kind) {
     var u = Math.min(sz.w, sz.h) / 100;
     var i;
     var m;
+    var t;
     clip.pvTick = function() {
     };
     if (kind == "snow") {
@@ -140,16 +141,21 @@ _global.pvDecorateBuild = function(clip, kind) {
             if (this.arrows._x >= 8 * u) { this.arrows._x -= 8 * u; }
         };
     } else if (kind == "camera") {
+        // Viewfinder corners and a cross, drawn as thin bars (filled shapes keep their look
+        // under the colour transform the movie gives the decoration).
         m = clip.createEmptyMovieClip("view", 1);
-        m.lineStyle(u * 0.8, 0xFFFFFF, 100);
         i = 10 * u;
-        m.moveTo(4 * u, 4 * u + i); m.lineTo(4 * u, 4 * u); m.lineTo(4 * u + i, 4 * u);
-        m.moveTo(sz.w - 4 * u - i, 4 * u); m.lineTo(sz.w - 4 * u, 4 * u); m.lineTo(sz.w - 4 * u, 4 * u + i);
-        m.moveTo(4 * u, sz.h - 4 * u - i); m.lineTo(4 * u, sz.h - 4 * u); m.lineTo(4 * u + i, sz.h - 4 * u);
-        m.moveTo(sz.w - 4 * u - i, sz.h - 4 * u); m.lineTo(sz.w - 4 * u, sz.h - 4 * u);
-        m.lineTo(sz.w - 4 * u, sz.h - 4 * u - i);
-        m.moveTo(sz.w / 2 - 4 * u, sz.h / 2); m.lineTo(sz.w / 2 + 4 * u, sz.h / 2);
-        m.moveTo(sz.w / 2, sz.h / 2 - 4 * u); m.lineTo(sz.w / 2, sz.h / 2 + 4 * u);
+        t = Math.max(2, u * 0.8);
+        pvFillRect(m, 4 * u, 4 * u, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, 4 * u, 4 * u, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - i, 4 * u, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - t, 4 * u, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, 4 * u, sz.h - 4 * u - t, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, 4 * u, sz.h - 4 * u - i, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - i, sz.h - 4 * u - t, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - t, sz.h - 4 * u - i, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w / 2 - 4 * u, sz.h / 2 - t / 2, 8 * u, t, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w / 2 - t / 2, sz.h / 2 - 4 * u, t, 8 * u, 0xFFFFFF, 100);
         m = clip.createEmptyMovieClip("rec", 2);
         pvFillCircle(m, 9 * u, 9 * u, 2 * u, 0xFF2020, 100);
         clip.ticks = 0;

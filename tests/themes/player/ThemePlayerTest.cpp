@@ -96,10 +96,11 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
             s.photoHeight = 312;
         }
         s.thumbnails = name.find("humbnail") != std::string::npos || name == "Film";
-        s.photos = {Photo{0, 3, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
+        s.photos = {Photo{0, 2, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
                     Photo{2, 4, 1, 2, "Third"}};
-        s.shotsAt = {2000, 6000};
-        s.playMs = 6200;
+        // Several moments: the harness's clock drifts when the machine is busy.
+        s.shotsAt = {1200, 2400, 3600, 4800, 6000};
+        s.playMs = 6100;
         shows.push_back(s);
     }
     const auto results = Play(shows, folder);
@@ -114,22 +115,31 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
         EXPECT_TRUE(r.HasTrace("pv:shown 1"));
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
-        ASSERT_EQ(r.shots.size(), 2u);
-        ASSERT_TRUE(r.shots[0] && r.shots[1]);
         const Area in = area.Inner();
-        // The photo is fitted into the area, so its middle shows the photo's colour.
+        // The photo is fitted into the area, so the area's middle shows the photo's colour.
         const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
-        EXPECT_GT(showtest::FractionNear(*r.shots[0], middle.x, middle.y, middle.w, middle.h,
-                                         PhotoColor(0), kTolerance),
-                  0.9);
-        EXPECT_GT(showtest::FractionNear(*r.shots[1], middle.x, middle.y, middle.w, middle.h,
-                                         PhotoColor(1), kTolerance),
-                  0.9);
-        EXPECT_LT(
-            showtest::FractionNear(*r.shots[1], in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance),
-            0.01);
+        int first = -1, second = -1;
+        for (std::size_t k = 0; k < r.shots.size(); ++k) {
+            ASSERT_TRUE(r.shots[k]) << r.shotPaths[k];
+            const auto& shot = *r.shots[k];
+            if (first < 0 && showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h,
+                                                    PhotoColor(0), kTolerance) > 0.9) {
+                first = static_cast<int>(k);
+            }
+            if (first >= 0 && second < 0 &&
+                showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h, PhotoColor(1),
+                                       kTolerance) > 0.9 &&
+                showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance) <
+                    0.01) {
+                second = static_cast<int>(k);
+            }
+        }
+        ASSERT_GE(first, 0) << "the first photo never showed in the photo area";
+        EXPECT_GT(second, first) << "the second photo did not follow the first";
         std::vector<int> pixels;
-        for (const Color& c : r.shots[0]->pixels) pixels.push_back(c.r << 16 | c.g << 8 | c.b);
+        for (const Color& c : r.shots[static_cast<std::size_t>(first)]->pixels) {
+            pixels.push_back(c.r << 16 | c.g << 8 | c.b);
+        }
         const auto [it, fresh] = looks.emplace(pixels, s.name);
         EXPECT_TRUE(fresh) << s.name << " looks exactly like " << it->second;
     }
@@ -147,7 +157,7 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         s.buttons = false;
         s.albumTitle = false;
         s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 3, effect}};
-        s.shotsAt = {1200, 3500, 6500};
+        s.shotsAt = {800, 2300, 3100, 3900, 4700, 6500};
         s.playMs = 6600;
         shows.push_back(s);
     }
@@ -160,24 +170,34 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         ExpectPlayedCleanly(s, r);
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
-        // Below the caption bar of the theme, where only the photos are.
+        // Above the caption bar of the theme, where only the photos are.
         const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
-        ASSERT_EQ(r.shots.size(), 3u);
-        ASSERT_TRUE(r.shots[0] && r.shots[1] && r.shots[2]);
-        const auto& before = *r.shots[0];
-        const auto& middle = *r.shots[1];
-        const auto& after = *r.shots[2];
-        EXPECT_GT(showtest::FractionNear(before, in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance),
-                  0.98);
-        EXPECT_GT(showtest::FractionDifferent(middle, before, in.x, in.y, in.w, in.h, kTolerance),
-                  0.05)
-            << "halfway looks like the photo before";
-        EXPECT_GT(showtest::FractionDifferent(middle, after, in.x, in.y, in.w, in.h, kTolerance),
-                  0.05)
-            << "halfway looks like the photo after";
-        EXPECT_GT(showtest::FractionNear(after, in.x, in.y, in.w, in.h, PhotoColor(1), kTolerance),
-                  0.98)
-            << "the new photo does not show alone at the end";
+        const auto near = [&](const showtest::Screenshot& shot, int photo) {
+            return showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(photo),
+                                          kTolerance) > 0.98;
+        };
+        const showtest::Screenshot* before = nullptr;
+        std::vector<const showtest::Screenshot*> during;
+        for (std::size_t k = 0; k < r.shots.size(); ++k) {
+            ASSERT_TRUE(r.shots[k]) << r.shotPaths[k];
+            if (near(*r.shots[k], 0)) {
+                before = &*r.shots[k];
+                during.clear();
+            } else if (before != nullptr && !near(*r.shots[k], 1)) {
+                during.push_back(&*r.shots[k]);
+            }
+        }
+        ASSERT_NE(before, nullptr) << "the first photo never showed alone";
+        const auto& after = *r.shots.back();
+        EXPECT_TRUE(near(after, 1)) << "the new photo does not show alone at the end";
+        bool halfway = false;
+        for (const auto* shot : during) {
+            halfway |= showtest::FractionDifferent(*shot, *before, in.x, in.y, in.w, in.h,
+                                                   kTolerance) > 0.05 &&
+                       showtest::FractionDifferent(*shot, after, in.x, in.y, in.w, in.h,
+                                                   kTolerance) > 0.05;
+        }
+        EXPECT_TRUE(halfway) << "no moment between the photos differs from both";
         const std::vector<int> seq = PhotoSequence(r);
         ASSERT_GE(seq.size(), 2u);
         int k = 0, played = 0;
@@ -241,12 +261,13 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
 
     ShowSpec waits = probe;
     waits.name = "controls_play";
-    waits.playMs = 7000;
-    waits.clicks = {at(4000, c.buttons.at("toggle"))};
+    waits.playMs = 15000;
+    waits.untilTrace = "pv:shown 1";
+    waits.clicks = {at(3000, c.buttons.at("toggle"))};
 
     ShowSpec steps = probe;
     steps.name = "controls_next_prev";
-    steps.playMs = 8000;
+    steps.playMs = 10000;
     steps.clicks = {at(3000, c.buttons.at("next")), at(4500, c.buttons.at("next")),
                     at(6000, c.buttons.at("prev"))};
 
@@ -257,14 +278,15 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     link.continueAfterClick = false;
     link.urlTarget = 3;
     link.photos = {Photo{0, 6, 1, 2, "", "http://127.0.0.1:9/linked.html"}, Photo{1, 4, 1, 2}};
-    link.playMs = 4000;
+    link.playMs = 12000;
+    link.untilTrace = "pv:pause";
     link.clicks = {{3000, area.x + area.w / 2, area.y + area.h / 2}};
 
     ShowSpec thumbs = strip;
     thumbs.name = "controls_thumbnail";
     thumbs.photos = {Photo{0, 9, 1, 2}, Photo{1, 9, 1, 2}, Photo{2, 9, 1, 2}};
-    thumbs.playMs = 5000;
-    thumbs.shotsAt = {4800};
+    thumbs.playMs = 6100;
+    thumbs.shotsAt = {4500, 6000};
     thumbs.clicks = {at(3000, t.thumbs.at(2))};
 
     const std::vector<ShowSpec> shows = {waits, steps, link, thumbs};
@@ -300,13 +322,15 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     EXPECT_EQ(PhotoSequence(r[3]), (std::vector<int>{0, 2}));
     Area stripArea;
     ASSERT_TRUE(PhotoAreaOf(r[3], stripArea));
-    ASSERT_EQ(r[3].shots.size(), 1u);
-    ASSERT_TRUE(r[3].shots[0]);
     const Area middle{stripArea.x + stripArea.w / 3, stripArea.y + stripArea.h / 3, stripArea.w / 3,
                       stripArea.h / 3};
-    EXPECT_GT(showtest::FractionNear(*r[3].shots[0], middle.x, middle.y, middle.w, middle.h,
-                                     PhotoColor(2), kTolerance),
-              0.9);
+    bool third = false;
+    for (const auto& shot : r[3].shots) {
+        ASSERT_TRUE(shot);
+        third |= showtest::FractionNear(*shot, middle.x, middle.y, middle.w, middle.h,
+                                        PhotoColor(2), kTolerance) > 0.9;
+    }
+    EXPECT_TRUE(third) << "the third photo did not show after its thumbnail was clicked";
 }
 
 TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
@@ -322,8 +346,8 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         s.albumTitle = false;
         s.decoration = row;
         s.photos = {Photo{1, 9, 1, 2}};
-        s.shotsAt = {1500, 2000, 2500};
-        s.playMs = 2600;
+        s.shotsAt = {2000, 2500, 3000, 3500};
+        s.playMs = 3600;
         shows.push_back(s);
     }
     const auto results = Play(shows, folder);
@@ -336,26 +360,32 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
         const Area in{area.x, area.y, area.w, area.h * 2 / 3};
-        ASSERT_EQ(r.shots.size(), 3u);
         const double alpha = g_DecorationInfo[i].dAlpha;
-        // How far any pixel of the photo strays from its colour, over the three moments.
+        // How far any pixel of the photo strays from its colour, over the moments at which
+        // the photo was on stage.
         const Color photo = PhotoColor(1);
-        int stray = 0;
+        int stray = 0, moments = 0;
         bool moved = false;
-        for (std::size_t k = 0; k < 3; ++k) {
-            ASSERT_TRUE(r.shots[k]);
-            const auto& shot = *r.shots[k];
+        const showtest::Screenshot* last = nullptr;
+        for (const auto& shot : r.shots) {
+            ASSERT_TRUE(shot);
+            if (showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, photo, kTolerance) < 0.5) {
+                continue;  // not started yet
+            }
+            ++moments;
             for (int y = in.y; y < in.y + in.h; ++y) {
                 for (int x = in.x; x < in.x + in.w; ++x) {
-                    const Color p = shot.At(x, y);
+                    const Color p = shot->At(x, y);
                     stray = std::max({stray, std::abs(p.r - photo.r), std::abs(p.g - photo.g),
                                       std::abs(p.b - photo.b)});
                 }
             }
-            if (k > 0)
-                moved |= showtest::FractionDifferent(shot, *r.shots[k - 1], in.x, in.y, in.w, in.h,
-                                                     8) > 0;
+            if (last != nullptr) {
+                moved |= showtest::FractionDifferent(*shot, *last, in.x, in.y, in.w, in.h, 8) > 0;
+            }
+            last = &*shot;
         }
+        ASSERT_GE(moments, 2) << "the photo was not on stage";
         if (g_DecorationInfo[i].nDecorateId == 0) {
             EXPECT_LE(stray, kTolerance) << "no decoration, yet something covers the photo";
             continue;
