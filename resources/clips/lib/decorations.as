@@ -169,7 +169,7 @@ _global.pvDecorateBuild = function(clip, kind) {
 _global.pvDecorate = function(clip, kind) {
     clip.onEnterFrame = function() {
         if (this.pvTick == undefined) {
-            if (_global.flash_width == undefined && Stage.width <= 0) { return; }
+            if (_global.flash_width == undefined) { return; }
             pvDecorateBuild(this, kind);
             return;
         }
