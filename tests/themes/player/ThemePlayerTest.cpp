@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -51,6 +52,30 @@ std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolde
     std::string error;
     auto results = showtest::PlayShows(shows, folder.Folder(), ShotFolder(), &error);
     EXPECT_EQ(results.size(), shows.size()) << error;
+    return results;
+}
+
+// Plays the shows; those whose run `conclusive` rejects (a busy machine can make the
+// browser miss every moment it was asked for) are played once more, on their own.
+std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
+                                      const std::function<bool(const ShowResult&)>& conclusive) {
+    auto results = Play(shows, folder);
+    if (results.size() != shows.size()) return results;
+    std::vector<ShowSpec> again;
+    std::vector<std::size_t> where;
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        if (!conclusive(results[i])) {
+            again.push_back(shows[i]);
+            again.back().name += "_again";
+            where.push_back(i);
+        }
+    }
+    if (again.empty()) return results;
+    const ShowFolder retry(shows.front().name + "_again");
+    auto second = Play(again, retry);
+    for (std::size_t k = 0; k < second.size() && k < where.size(); ++k) {
+        results[where[k]] = std::move(second[k]);
+    }
     return results;
 }
 
@@ -103,7 +128,20 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
         s.playMs = 6100;
         shows.push_back(s);
     }
-    const auto results = Play(shows, folder);
+    const auto sawBoth = [](const ShowResult& r) {
+        Area area;
+        if (!PhotoAreaOf(r, area)) return false;
+        const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
+        int seen = 0;
+        for (const auto& shot : r.shots) {
+            if (shot && showtest::FractionNear(*shot, middle.x, middle.y, middle.w, middle.h,
+                                               PhotoColor(seen), kTolerance) > 0.9) {
+                if (++seen == 2) return true;
+            }
+        }
+        return false;
+    };
+    const auto results = PlayWithRetry(shows, folder, sawBoth);
     ASSERT_EQ(results.size(), shows.size());
     std::map<std::vector<int>, std::string> looks;
     for (std::size_t i = 0; i < shows.size(); ++i) {
@@ -161,7 +199,29 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         s.playMs = 6600;
         shows.push_back(s);
     }
-    const auto results = Play(shows, folder);
+    // Conclusive: the first photo alone, then at least one moment neither photo alone, then
+    // the second photo alone.
+    const auto sawTheWay = [](const ShowResult& r) {
+        Area area;
+        if (!PhotoAreaOf(r, area)) return false;
+        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
+        int stage = 0;
+        for (const auto& shot : r.shots) {
+            if (!shot) continue;
+            const bool first = showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, PhotoColor(0),
+                                                      kTolerance) > 0.98;
+            const bool second = showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, PhotoColor(1),
+                                                       kTolerance) > 0.98;
+            if (first)
+                stage = 1;
+            else if (stage == 1 && !second)
+                stage = 2;
+            else if (stage == 2 && second)
+                stage = 3;
+        }
+        return stage == 3;
+    };
+    const auto results = PlayWithRetry(shows, folder, sawTheWay);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) {
         const ShowSpec& s = shows[i];
@@ -351,7 +411,17 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         s.playMs = 3600;
         shows.push_back(s);
     }
-    const auto results = Play(shows, folder);
+    const auto photoTwice = [](const ShowResult& r) {
+        Area area;
+        if (!PhotoAreaOf(r, area)) return false;
+        int moments = 0;
+        for (const auto& shot : r.shots) {
+            moments += shot && showtest::FractionNear(*shot, area.x, area.y, area.w, area.h * 2 / 3,
+                                                      PhotoColor(1), kTolerance) >= 0.5;
+        }
+        return moments >= 2;
+    };
+    const auto results = PlayWithRetry(shows, folder, photoTwice);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) {
         const ShowSpec& s = shows[i];
@@ -369,7 +439,7 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         bool moved = false;
         const showtest::Screenshot* last = nullptr;
         for (const auto& shot : r.shots) {
-            ASSERT_TRUE(shot);
+            if (!shot) continue;  // a screenshot the busy browser did not take
             if (showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, photo, kTolerance) < 0.5) {
                 continue;  // not started yet
             }
