@@ -8,6 +8,7 @@
 #include <random>
 
 #include "document/CommonHelpers.h"
+#include "document/template/TemplatePaths.h"
 #include "platform/AppFolder.h"
 #include "platform/LocalTime.h"
 #include "platform/RegistryStore.h"
@@ -34,21 +35,6 @@ std::string ToLowerAscii(std::string s) {
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ToLowerAscii(a) == ToLowerAscii(b);
-}
-
-// A name usable as one file or folder name: separators, control characters and characters
-// other systems forbid become `replacement`; "." and ".." are no names.
-std::string SafeFileName(const std::string& name, char replacement) {
-    std::string out = name;
-    for (char& c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F ||
-            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
-            c = replacement;
-        }
-    }
-    if (out == "." || out == "..") return {};
-    return out;
 }
 
 std::string WithSlash(std::string folder) {
@@ -364,6 +350,12 @@ void CAlbumProject::SetDefaultURL(const std::string& url) {
     }
 }
 
+int CAlbumProject::MakeUploadThumbnail(std::string& path) const {
+    if (photoList.empty() || !pImageObj) return 0;
+    path = WithSlash(strTempFolder) + "nimbalo_thumbnail.jpg";
+    return pImageObj->SaveNodeToFile(path, 0, 120, 90, nJpegQuality, 1) >= 0 ? 1 : 0;
+}
+
 void CAlbumProject::DeleteResizedPhotos() const {
     for (const auto& photo : photoList) {
         char name[32];
@@ -381,7 +373,9 @@ void CAlbumProject::SetTitle(const std::string& title) {
     if (EqualsIgnoreCase(title, kDefaultTitle)) return;
     // The output names follow the title while they are the defaults. An empty title (or one
     // that makes no file name) leaves them, so they still follow the title typed next.
-    const std::string base = ToLowerAscii(SafeFileName(title, '-'));
+    std::string base = title;
+    SanitizeFileName(base, '-');
+    base = ToLowerAscii(base);
     if (base.empty()) return;
     if (EqualsIgnoreCase(strSwfFileName, kDefaultSwfFileName)) strSwfFileName = base + ".swf";
     if (EqualsIgnoreCase(strHtmlFileName, kDefaultHtmlFileName)) strHtmlFileName = base + ".html";
@@ -420,7 +414,7 @@ std::string CAlbumProject::GetAlbumFolder() const {
     } else if (strSwfFileName.find('.') != std::string::npos) {
         name = stem(strSwfFileName);
     }
-    name = SafeFileName(name, '-');
+    SanitizeFileName(name, '-');
     if (name.empty()) {
         const platform::LocalTime t = platform::GetLocalTime();
         char buf[32];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,20 @@ public:
     const std::string& GetProjectPath() const { return strProjectPath; }
     void SetProjectPath(const std::string& path) { strProjectPath = path; }
 
+    // ---- The project file (.ptv) and the photo edits beside it (.info).
+    // Writes the project atomically: on failure the old file stays, `error` says why and the
+    // project stays modified. The path is not made the project's path here, and the caller
+    // adds it to the recent-file list after a successful save.
+    int SaveToFile(const std::string& path, std::string* error = nullptr);
+    // Replaces the project by the one in the file. A file that cannot be read as a project
+    // leaves the current project as it was and returns 0 with `error`.
+    int LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // Asks where to save a project that was never saved; nullopt when the user cancels.
+    using SavePathPrompt = std::function<std::optional<std::string>()>;
+    // The Save command: 1 when saved (or there is no photo to save); 0 when the user
+    // cancelled or the save failed, `error` saying why in the second case.
+    int Save(const SavePathPrompt& askPath, std::string* error = nullptr);
+
     // ---- Photos.
     const PhotoList& GetPhotoList() const { return photoList; }
     int GetPhotoCount() const { return static_cast<int>(photoList.size()); }
@@ -111,6 +126,9 @@ public:
     // Sets the default link and gives it to every photo without a link.
     void SetDefaultURL(const std::string& url);
     const std::string& GetDefaultURL() const { return strDefaultURL; }
+    // Renders the first photo as the 120 x 90 upload thumbnail into the temporary folder;
+    // `path` receives its path. 1 when written, 0 without photos or on failure.
+    int MakeUploadThumbnail(std::string& path) const;
     // Deletes the resized photo files of the last classic publish from the temporary folder.
     void DeleteResizedPhotos() const;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Image.h"
+#include "image/PhotoEdits.h"
 #include "image/PhotoListNode.h"
 
 // The imaging side's list of the project's photos: the same _PHOTO_LIST_NODE records as the
@@ -20,7 +22,8 @@ public:
     // the same entries back (InsertNode), so the edits move with their photo.
     struct NodeData {
         explicit NodeData(_PHOTO_LIST_NODE* photo) : node(photo) {}
-        _PHOTO_LIST_NODE* node;  // not owned
+        _PHOTO_LIST_NODE* node;   // not owned
+        image::PhotoEdits edits;  // the user's edits of this photo
     };
 
     using EntryList = std::list<std::unique_ptr<NodeData>>;
@@ -63,6 +66,28 @@ public:
     _PHOTO_LIST_NODE* GetNode(int index) const;
     // Removes every entry (and any taken-out entry not put back).
     void RemoveAll();
+
+    // Rendering (ImageObjRender.cpp). Renders the photo at `index` with its edits and its
+    // rotation, fitted into width x height on the record's background colour, and writes it as
+    // a baseline JPEG of that quality. `mode` is accepted for the callers (they pass 1).
+    // 0 on success, negative on failure (nothing is written then).
+    long SaveNodeToFile(const std::string& path, int index, int width, int height, int quality,
+                        int mode);
+    // The same rendering into memory.
+    long RenderNode(int index, int width, int height, image::Image& out,
+                    std::string* error = nullptr) const;
+
+    // The edits of one photo (ImageObjEdits.cpp); the photo editing dialog reads and sets them.
+    long GetPhotoEdits(int index, image::PhotoEdits* edits) const;
+    long SetPhotoEdits(int index, const image::PhotoEdits& edits);
+
+    // The edits of all photos in the ".info" file beside the project. Each entry records its
+    // photo's position and path; on loading an entry goes to the photo at that position when
+    // the path matches, else to the first photo with that path still without edits, else
+    // nowhere. Photos without an entry get no edits. Negative when the file cannot be written
+    // or read (loading then leaves every photo's edits as they were).
+    long SaveToXMLFile(const std::string& path) const;
+    long LoadFromXMLFile(const std::string& path);
 
 protected:
     EntryList::iterator IteratorAt(int index);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <cstdlib>
 
 namespace {
@@ -60,6 +61,10 @@ std::string Take(xmlChar* s) {
 
 struct CXMLReader::Document {
     xmlDocPtr doc = nullptr;
+    mutable std::string lastXPath;
+    mutable xmlNodePtr lastNode = nullptr;
+    mutable bool lastOk = false;
+    mutable bool haveLast = false;
     ~Document() {
         if (doc) xmlFreeDoc(doc);
     }
@@ -67,6 +72,19 @@ struct CXMLReader::Document {
     // Evaluates the expression; *first is the first matching node (or null). False when the
     // expression itself is invalid.
     bool First(const std::string& xpath, xmlNodePtr* first) const {
+        // Readers ask several attributes of one node in a row: keep the last answer.
+        if (haveLast && xpath == lastXPath) {
+            *first = lastNode;
+            return lastOk;
+        }
+        lastOk = Evaluate(xpath, first);
+        lastNode = *first;
+        lastXPath = xpath;
+        haveLast = true;
+        return lastOk;
+    }
+
+    bool Evaluate(const std::string& xpath, xmlNodePtr* first) const {
         *first = nullptr;
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
         if (!ctx) return false;
@@ -99,6 +117,9 @@ bool CXMLReader::Load(const std::string& path) {
         return false;
     }
 
+    // libxml2 sets up its globals on first use; do that once, whichever thread comes first.
+    static std::once_flag init;
+    std::call_once(init, [] { xmlInitParser(); });
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         error_ = path + ": out of memory";

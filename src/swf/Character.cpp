@@ -22,10 +22,14 @@ std::uint16_t DefinitionContext::Define(const Character& character) {
 
 std::uint16_t DefinitionContext::NewId() {
     if (nextId_ > 0xFFFF) {
-        overflowed_ = true;
+        Fail("the movie needs more than 65535 character ids");
         return 0xFFFF;
     }
     return static_cast<std::uint16_t>(nextId_++);
+}
+
+void DefinitionContext::Fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
 }
 
 }  // namespace swf

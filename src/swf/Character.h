@@ -22,14 +22,16 @@ public:
     std::uint16_t NewId();
 
     BitWriter& out() { return out_; }
-    // More than 65535 ids were needed; the output is unusable.
-    bool overflowed() const { return overflowed_; }
+    // Records why the output is unusable (the first reason is kept).
+    void Fail(std::string why);
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
 
 private:
     BitWriter& out_;
     std::map<const Character*, std::uint16_t> ids_;
     std::uint32_t nextId_ = 1;
-    bool overflowed_ = false;
+    std::string error_;
 };
 
 // Something that can be added to a movie or a clip and shown: it defines itself with

@@ -1,5 +1,6 @@
 #include "swf/DisplayItem.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace swf {
@@ -27,11 +28,18 @@ void DisplayItem::SetName(std::string name) {
     nameChanged_ = true;
 }
 
+namespace {
+// The colour transform's bit fields hold at most 15 bits, so factors stay within +-64.
+Fixed8 Factor(double v) {
+    return Fixed8::FromDouble(std::clamp(v, -63.99, 63.99));
+}
+}  // namespace
+
 void DisplayItem::MultiplyColor(double red, double green, double blue, double alpha) {
-    colorTransform_.multRed = Fixed8::FromDouble(red);
-    colorTransform_.multGreen = Fixed8::FromDouble(green);
-    colorTransform_.multBlue = Fixed8::FromDouble(blue);
-    colorTransform_.multAlpha = Fixed8::FromDouble(alpha);
+    colorTransform_.multRed = Factor(red);
+    colorTransform_.multGreen = Factor(green);
+    colorTransform_.multBlue = Factor(blue);
+    colorTransform_.multAlpha = Factor(alpha);
     colorChanged_ = true;
 }
 

@@ -1,5 +1,6 @@
 #include "swf/Movie.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/AtomicFile.h"
@@ -30,15 +31,16 @@ bool Movie::ToBytes(Bytes& file, int compressionLevel, std::string* error) const
     WriteSetBackgroundColor(tags, SetBackgroundColor{background_});
     DefinitionContext ctx(tags);
     WriteFrames(ctx, tags, rate_);
-    if (ctx.overflowed()) {
-        if (error) *error = "the movie needs more than 65535 character ids";
+    if (FrameCount() > kMaxFrames) ctx.Fail("the movie has more than 65535 frames");
+    if (ctx.failed()) {
+        if (error) *error = ctx.error();
         return false;
     }
     SwfHeader header;
     header.version = kVersion;
     header.frameSize =
         Rect{Twips{}, Twips::FromPixels(width_), Twips{}, Twips::FromPixels(height_)};
-    header.frameRate = Fixed8::FromDouble(rate_);
+    header.frameRate = Fixed8::FromDouble(std::clamp(rate_, 1.0 / 256, 255.99));
     header.frameCount = static_cast<std::uint16_t>(FrameCount());
     return WriteSwfFile(header, tags.bytes(), compressionLevel, file, error);
 }

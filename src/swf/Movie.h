@@ -26,7 +26,8 @@ public:
     void SetSoundStream(std::shared_ptr<const Mp3Stream> stream);
 
     // The whole file; `compressionLevel` is kNoCompression ("FWS") or a zlib level 0-9
-    // ("CWS"). Fails when the movie needs more than 65535 character ids.
+    // ("CWS"). Fails when the movie or one of its clips has more than 65535 frames or the
+    // movie needs more than 65535 character ids: the format cannot hold them.
     bool ToBytes(Bytes& file, int compressionLevel = kNoCompression,
                  std::string* error = nullptr) const;
     // Writes the file atomically.

@@ -1,5 +1,7 @@
 #include "swf/Records.h"
 
+#include <cassert>
+
 namespace swf {
 
 bool ColorTransform::HasMultTerms() const {
@@ -89,6 +91,7 @@ void WriteColorTransformWithAlpha(BitWriter& out, const ColorTransform& cx) {
             BitWidth({cx.addRed, cx.addGreen, cx.addBlue, cx.addAlpha}, Signedness::kSigned);
         if (addBits > bits) bits = addBits;
     }
+    assert(bits <= 15 && "colour transform terms out of range");
     out.WriteUBits(hasAdd ? 1 : 0, 1);
     out.WriteUBits(hasMult ? 1 : 0, 1);
     out.WriteUBits(bits, 4);

@@ -543,8 +543,10 @@ bool SplitActions(std::span<const std::uint8_t> actions, std::vector<ActionRecor
             std::uint16_t length = in.ReadU16();
             auto data = in.ReadBytes(length);
             if (in.failed()) {
-                return SetError(error, "action 0x" + std::to_string(r.code) + " at offset " +
-                                           std::to_string(at) + " runs past the end");
+                static const char* digits = "0123456789ABCDEF";
+                std::string hex{'0', 'x', digits[r.code >> 4], digits[r.code & 15]};
+                return SetError(error, "action " + hex + " at offset " + std::to_string(at) +
+                                           " runs past the end");
             }
             r.data.assign(data.begin(), data.end());
         }

@@ -37,8 +37,9 @@ public:
     void NextFrame();
 
     // Frames that will be written: the finished ones, plus the current one when it holds
-    // anything. At least one.
+    // anything. At least one. A timeline of more than kMaxFrames cannot be written.
     int FrameCount() const;
+    static constexpr int kMaxFrames = 0xFFFF;
 
 protected:
     // Sets a sound stream that starts in the current frame and spreads its MP3 frames over

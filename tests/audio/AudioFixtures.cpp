@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 
 #include "platform/Pipe.h"
+#include "platform/ProcessSetup.h"
 
 #include <lame/lame.h>
 
@@ -19,6 +20,9 @@ extern "C" {
 #include <stdexcept>
 
 namespace audiotest {
+
+// Like every program of the system, the tests write to pipes whose reader may have gone.
+const bool kSigpipeIgnored = (platform::IgnoreSigpipe(), true);
 
 TempDir::TempDir() {
     static std::atomic<int> serial{0};

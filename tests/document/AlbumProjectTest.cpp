@@ -9,6 +9,8 @@
 #include <set>
 
 #include "../support/ScopedTemp.h"
+#include "JpegFixture.h"
+#include "image/ExifInfo.h"
 
 namespace {
 
@@ -300,10 +302,10 @@ TEST_F(AlbumProjectTest, AlbumFolderIsNamedAfterThePage) {
         const char* expected;  // nullptr: named after the time
     };
     const Case cases[] = {
-        {"trip.html", "x.swf", "trip"},   {"trip.2007.html", "x.swf", "trip.2007"},
-        {"noext", "movie.swf", "movie"},  {"noext", "noext", nullptr},
-        {"..html", "x.swf", nullptr},     {"a\\b.html", "x.swf", "a-b"},
-        {"a:b*c.html", "x.swf", "a-b-c"},
+        {"trip.html", "x.swf", "trip"},  {"trip.2007.html", "x.swf", "trip.2007"},
+        {"noext", "movie.swf", "movie"}, {"noext", "noext", nullptr},
+        {"..html", "x.swf", "-"},        {".html", "x.swf", nullptr},
+        {"a\\b.html", "x.swf", "a-b"},   {"a:b*c.html", "x.swf", "a-b-c"},
     };
     for (const Case& c : cases) {
         project_->SetHtmlFileName(c.html);
@@ -333,6 +335,32 @@ TEST_F(AlbumProjectTest, DeleteResizedPhotosRemovesOnlyTheRenderedFiles) {
     EXPECT_FALSE(std::filesystem::exists(temp_ / "tmp/resized_0001.jpg"));
     EXPECT_FALSE(std::filesystem::exists(temp_ / "tmp/resized_0012.jpg"));
     EXPECT_TRUE(std::filesystem::exists(temp_ / "tmp/resized_0002.jpg"));
+}
+
+TEST_F(AlbumProjectTest, UploadThumbnailIsTheFirstPhotoAtOneTwentyByNinety) {
+    project_->SetTempFolder(temp_ / "tmp");
+    std::string path = "unchanged";
+    EXPECT_EQ(project_->MakeUploadThumbnail(path), 0);  // no photo
+    EXPECT_EQ(path, "unchanged");
+
+    testsupport::JpegSpec spec;
+    spec.width = 400;
+    spec.height = 300;
+    testsupport::WriteJpeg(temp_ / "first.jpg", spec);
+    project_->AddPhoto(project_->CreatePhotoNode(temp_ / "first.jpg"));
+    project_->AddPhoto(project_->CreatePhotoNode(temp_ / "missing.jpg"));
+    ASSERT_EQ(project_->MakeUploadThumbnail(path), 1);
+    EXPECT_EQ(path, temp_ / "tmp/nimbalo_thumbnail.jpg");
+    image::ExifInfo info;
+    ASSERT_NE(ReadExifInfo(path, &info), 0);
+    EXPECT_EQ(info.width, 120);
+    EXPECT_EQ(info.height, 90);
+
+    // A first photo that cannot be read gives no thumbnail.
+    project_->MovePhotos({1}, 0);
+    std::filesystem::remove(path);
+    EXPECT_EQ(project_->MakeUploadThumbnail(path), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(AlbumProjectTest, PublishThreadRunsTheGivenProcedureOnTheProject) {

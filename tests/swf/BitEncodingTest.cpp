@@ -146,5 +146,23 @@ TEST(TagStreamTest, TagRunningPastTheDataIsAnError) {
     EXPECT_NE(error.find("runs past"), std::string::npos) << error;
 }
 
+TEST(ActionRecordsTest, SplitsShortAndLongRecordsUpToActionEnd) {
+    // ActionPush "a" (0x96, length 3: type 0, 'a', 0), ActionTrace (0x26), ActionEnd, junk.
+    Bytes actions{0x96, 0x03, 0x00, 0x00, 'a', 0x00, 0x26, 0x00, 0x07};
+    std::vector<ActionRecord> records;
+    ASSERT_TRUE(SplitActions(actions, records));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].code, 0x96);
+    EXPECT_EQ(records[0].data, (Bytes{0x00, 'a', 0x00}));
+    EXPECT_EQ(records[1].code, 0x26);
+    EXPECT_TRUE(records[1].data.empty());
+
+    Bytes cut{0x96, 0x05, 0x00, 0x00};
+    records.clear();
+    std::string error;
+    EXPECT_FALSE(SplitActions(cut, records, &error));
+    EXPECT_NE(error.find("0x96"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace swf

@@ -275,6 +275,37 @@ TEST(ClipImportRefusalTest, UnusableClipsAreRefusedWithAReason) {
     }
 }
 
+// A damaged resource file must be refused or read, never read out of bounds (run under the
+// sanitizers): every truncation and a sweep of flipped bytes of a compressed and a plain clip.
+TEST(ClipImportRefusalTest, DamagedFilesAreRefusedOrReadSafely) {
+    for (int level : {kNoCompression, 9}) {
+        ClipFixture fixture(level);
+        const Bytes& good = fixture.swf;
+        int refused = 0;
+        for (std::size_t length = 0; length < good.size(); ++length) {
+            Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+            std::string error;
+            auto clip = PrebuiltClip::FromSwf(cut, &error);
+            if (!clip) {
+                ++refused;
+                EXPECT_FALSE(error.empty());
+            }
+        }
+        EXPECT_GT(refused, 0);
+        for (std::size_t at = 8; at < good.size(); at += 3) {
+            Bytes flipped = good;
+            flipped[at] ^= 0xA5;
+            auto clip = PrebuiltClip::FromSwf(flipped);
+            if (clip) {
+                Movie movie;
+                movie.Add(clip);
+                Bytes out;
+                EXPECT_TRUE(movie.ToBytes(out));
+            }
+        }
+    }
+}
+
 TEST(ClipImportRefusalTest, TimelineWithoutShowFrameStillGetsAFrame) {
     Bytes swf = MovieWith([](BitWriter& w) { WriteDoAction(w, {Bytes{0x07}}); });
     auto clip = PrebuiltClip::FromSwf(swf);

@@ -104,7 +104,8 @@ int CountWholeMp3Frames(std::span<const std::uint8_t> data, int& samplesPerFrame
         if (pos + 4 > data.size() || data[pos] != 0xFF || (data[pos + 1] & 0xE0) != 0xE0) return -1;
         int version = (data[pos + 1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
         int rate = kRates[(data[pos + 2] >> 2) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-        int kbps = (version == 3 ? kMpeg1 : kMpeg2)[data[pos + 2] >> 4];
+        int bitrateIndex = data[pos + 2] >> 4;
+        int kbps = version == 3 ? kMpeg1[bitrateIndex] : kMpeg2[bitrateIndex];
         int samples = version == 3 ? 1152 : 576;
         std::size_t size =
             static_cast<std::size_t>(samples / 8 * kbps * 1000 / rate + ((data[pos + 2] >> 1) & 1));

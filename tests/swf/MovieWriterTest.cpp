@@ -128,6 +128,18 @@ TEST(MovieWriterTest, ClipIsDefinedBeforeItsPlacementWithItsOwnFrames) {
     EXPECT_EQ(places[0].colorTransform->multRed, Fixed8::One());
 }
 
+TEST(MovieWriterTest, ColourFactorsBeyondTheFieldAreClamped) {
+    Movie movie;
+    movie.Add(MovieClip::Create()).MultiplyColor(1000, -1000, 0, 1);
+    SwfFile swf = WriteAndRead(movie);
+    auto places = Placements(swf.tags);
+    ASSERT_EQ(places.size(), 1u);
+    ASSERT_TRUE(places[0].colorTransform);
+    EXPECT_NEAR(places[0].colorTransform->multRed.ToDouble(), 64, 0.02);
+    EXPECT_NEAR(places[0].colorTransform->multGreen.ToDouble(), -64, 0.02);
+    EXPECT_EQ(places[0].colorTransform->multBlue.raw, 0);
+}
+
 TEST(MovieWriterTest, AutomaticDepthsNeverTakeAnExplicitDepth) {
     Movie movie;
     auto clip = MovieClip::Create();
@@ -143,6 +155,31 @@ TEST(MovieWriterTest, AutomaticDepthsNeverTakeAnExplicitDepth) {
     for (const auto& p : Placements(swf.tags)) depths.push_back(p.depth);
     EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 5, 4}));
     EXPECT_EQ(std::set<int>(depths.begin(), depths.end()).size(), depths.size());
+}
+
+TEST(MovieWriterTest, SlideShowDepthsStayApartFromFixedOnes) {
+    // The slide-show layout: fixed depths 5010, 220 and 5090 among hundreds of clips that
+    // take automatic depths, one photo per frame.
+    Movie movie;
+    auto clip = MovieClip::Create();
+    movie.Add(clip).SetDepth(5010);
+    movie.Add(clip);
+    movie.NextFrame();
+    movie.NextFrame();
+    movie.Add(clip).SetDepth(220);
+    movie.Add(clip).SetDepth(5090);
+    for (int k = 0; k < 300; ++k) {
+        movie.Add(clip).SetName("mc_" + std::to_string(k));
+        movie.NextFrame();
+    }
+    SwfFile swf = WriteAndRead(movie);
+    std::set<int> depths;
+    for (const auto& p : Placements(swf.tags)) {
+        EXPECT_TRUE(depths.insert(p.depth).second) << "depth " << p.depth << " used twice";
+    }
+    EXPECT_EQ(depths.size(), 304u);
+    EXPECT_TRUE(depths.count(220) && depths.count(5010) && depths.count(5090));
+    EXPECT_EQ(*depths.begin(), 1);
 }
 
 TEST(MovieWriterTest, ClipPlacedTwiceIsDefinedOnce) {
@@ -193,6 +230,20 @@ TEST(MovieWriterTest, FrameCountCountsFinishedFramesAndANonEmptyOpenOne) {
     int shows = 0;
     for (const Tag& t : swf.tags) shows += t.code == TagCode::kShowFrame;
     EXPECT_EQ(shows, 3);
+}
+
+TEST(MovieWriterTest, ClipWithMoreFramesThanTheFormatHoldsIsAnError) {
+    // A long music clip at a high rate: 65536 frames cannot be counted in a sprite.
+    Movie movie;
+    auto clip = MovieClip::Create();
+    for (int i = 0; i < 65535; ++i) clip->NextFrame();
+    movie.Add(clip);
+    Bytes file;
+    std::string error;
+    EXPECT_TRUE(movie.ToBytes(file, kNoCompression, &error)) << error;
+    clip->NextFrame();
+    EXPECT_FALSE(movie.ToBytes(file, kNoCompression, &error));
+    EXPECT_NE(error.find("65535 frames"), std::string::npos) << error;
 }
 
 TEST(MovieWriterTest, SaveWritesTheFile) {

@@ -129,6 +129,29 @@ INSTANTIATE_TEST_SUITE_P(Rates, SoundStreamTest,
                              return n;
                          });
 
+TEST(Mp3StreamTest, StreamStartsInTheFrameWhereItWasSet) {
+    auto stream = Mp3Stream::FromMp3(test::MakeMp3(0.5, 44100, 2, 128));
+    ASSERT_TRUE(stream);
+    Movie movie;
+    movie.SetRate(25);
+    movie.NextFrame();
+    movie.NextFrame();
+    movie.SetSoundStream(stream);
+    for (int i = 0; i < 20; ++i) movie.NextFrame();
+    Bytes file;
+    ASSERT_TRUE(movie.ToBytes(file));
+    auto swf = ReadSwfFile(file);
+    ASSERT_TRUE(swf);
+    int frame = 0, headFrame = -1, firstBlockFrame = -1;
+    for (const Tag& t : swf->tags) {
+        if (t.code == TagCode::kShowFrame) ++frame;
+        if (t.code == TagCode::kSoundStreamHead2) headFrame = frame;
+        if (t.code == TagCode::kSoundStreamBlock && firstBlockFrame < 0) firstBlockFrame = frame;
+    }
+    EXPECT_EQ(headFrame, 2);
+    EXPECT_EQ(firstBlockFrame, 2);
+}
+
 TEST(Mp3StreamTest, InfoFrameAndTagsAreLeftOut) {
     Bytes mp3 = test::MakeMp3(1.0, 44100, 2, 128);
     auto plain = Mp3Stream::FromMp3(mp3);

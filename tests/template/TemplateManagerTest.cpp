@@ -1,4 +1,5 @@
 #include "document/template/ThemeTemplateManager.h"
+#include "image/Image.h"
 #include "platform/MessageSink.h"
 #include "platform/XMLElement.h"
 #include "platform/XMLReader.h"
@@ -27,6 +28,33 @@ std::string Profile(const std::string& name, const std::string& folder, int widt
     </group>
 </flash_template_parameters_profile>
 )";
+}
+
+// A 24-bit BMP of the given size, grey.
+std::string Bmp(int width, int height) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + stride * height;
+    std::string b(static_cast<std::size_t>(size), '\x80');
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
+    };
+    auto put16 = [&](int at, std::uint16_t v) {
+        b[static_cast<std::size_t>(at)] = static_cast<char>(v);
+        b[static_cast<std::size_t>(at + 1)] = static_cast<char>(v >> 8);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(size));
+    put32(6, 0);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    put16(26, 1);
+    put16(28, 24);
+    for (int at = 30; at < 54; at += 4) put32(at, 0);
+    return b;
 }
 
 const char* const kClassList = R"(<?xml version="1.0" encoding="UTF-8" ?>
@@ -110,6 +138,19 @@ TEST_F(TemplateManagerTest, ClassListIsFilteredAndPresetsComeFirst) {
     EXPECT_EQ(manager_.GetClassCount(), 0);
 }
 
+TEST_F(TemplateManagerTest, TemplateFolders) {
+    GetThemeTemplateManager()->SetFolders(app_, data_);
+    EXPECT_EQ(GetTemplateFolderPath("classic", true), app_ + "/template/preset/classic");
+    EXPECT_EQ(GetTemplateFolderPath("classic", false), data_ + "/template/custom/classic");
+    EXPECT_EQ(GetTemplateFolderRelPath("classic", false), "template/custom/classic");
+    EXPECT_EQ(GetTemplateFolderRelPath("", true), "");
+    EXPECT_EQ(manager_.ResolveTemplateRelPath("template\\custom\\classic"),
+              data_ + "/template/custom/classic");
+    EXPECT_EQ(manager_.ResolveTemplateRelPath("template/preset/classic"),
+              app_ + "/template/preset/classic");
+    EXPECT_EQ(manager_.ResolveTemplateRelPath("template/custom/../../../x"), "");
+}
+
 TEST_F(TemplateManagerTest, SelectionLoadsAndNotifies) {
     LoadClasses();
     EXPECT_EQ(manager_.GetCurrentClassIndex(), -1);
@@ -139,6 +180,22 @@ TEST_F(TemplateManagerTest, SelectionLoadsAndNotifies) {
     tree_.Write("app/template/preset/classic/a.xml", "<broken");
     EXPECT_FALSE(manager_.LoadTemplate(classic->GetItem(0)));
     EXPECT_EQ(manager_.GetRoot()->display_name, "Mono");
+}
+
+TEST_F(TemplateManagerTest, ThumbnailIsThePreviewAt160PixelsWide) {
+    LoadClasses();
+    tree_.Write("app/template/preset/classic/alpha/preview.jpg", Bmp(320, 200));
+    CThemeTemplateClassItem* alpha = manager_.GetClass(0)->GetItem(0);
+    const image::Image* thumb = alpha->GetThumbnail();
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->Width(), 160);
+    EXPECT_EQ(thumb->Height(), 100);
+    EXPECT_EQ(alpha->GetThumbnail(), thumb);  // made once
+
+    CThemeTemplateClassItem* bravo = manager_.GetClass(0)->GetItem(1);
+    EXPECT_EQ(bravo->GetThumbnail(), nullptr);  // no preview
+    tree_.Write("app/template/preset/classic/bravo/preview.jpg", Bmp(100, 100));
+    EXPECT_EQ(bravo->GetThumbnail(), nullptr);  // not tried again
 }
 
 TEST_F(TemplateManagerTest, SaveAsNamesFilesUniquely) {

@@ -1,5 +1,7 @@
 #include "document/template/TemplatePaths.h"
 
+#include "document/AlbumProject.h"
+
 #include "TestTree.h"
 
 #include <gtest/gtest.h>
@@ -119,9 +121,25 @@ TEST(TemplatePathsTest, DeleteFolderTreeStaysInsideItsFolders) {
     EXPECT_FALSE(DeleteFolderTree(temp + "/linked", allowed, &error));
     EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
 
+    // The file-system root is no allowed parent.
+    EXPECT_FALSE(DeleteFolderTree(outside, {"/"}, &error));
+    EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+
     EXPECT_TRUE(DeleteFolderTree(temp + "/preview", allowed, &error)) << error;
     EXPECT_FALSE(fs::exists(temp + "/preview"));
     EXPECT_TRUE(DeleteFolderTree(temp + "/never-made", allowed, &error));
+}
+
+TEST(TemplatePathsTest, DeleteFolderTreeUsesTheProjectFolders) {
+    TestTree tree("paths");
+    GetAlbumProject().SetOutputFolder(tree.Path("out"));
+    GetAlbumProject().SetTempFolder(tree.Path("tmp"));
+    tree.Write("out/album/a.jpg", "a");
+    tree.Write("elsewhere/album/b.jpg", "b");
+    EXPECT_TRUE(DeleteFolderTree(tree.Path("out/album")));
+    EXPECT_FALSE(fs::exists(tree.Path("out/album")));
+    EXPECT_FALSE(DeleteFolderTree(tree.Path("elsewhere/album")));
+    EXPECT_TRUE(fs::exists(tree.Path("elsewhere/album/b.jpg")));
 }
 
 TEST(TemplatePathsTest, NamesAndFolders) {

@@ -1,5 +1,7 @@
 #include "document/template/TemplatePaths.h"
 
+#include "document/AlbumProject.h"
+
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -84,7 +86,8 @@ bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& a
     for (const std::string& allowed : allowedParents) {
         if (allowed.empty() || allowed.front() != '/') continue;
         std::vector<std::string> ap = SplitParts(allowed);
-        bool bad = false;
+        // The file-system root is never a folder the user chose for output.
+        bool bad = ap.empty();
         for (const std::string& p : ap) bad = bad || p == "." || p == "..";
         if (bad || ap.size() >= parts.size()) continue;
         bool prefix = true;
@@ -117,6 +120,11 @@ bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& a
     fs::remove_all(fs::path(walk), ec);
     if (ec) return Fail(error, "cannot delete " + walk + ": " + ec.message());
     return true;
+}
+
+bool DeleteFolderTree(const std::string& path, std::string* error) {
+    const CAlbumProject& project = GetAlbumProject();
+    return DeleteFolderTree(path, {project.GetOutputFolder(), project.GetTempFolder()}, error);
 }
 
 std::optional<std::string> CleanRelativePath(std::string_view path) {

@@ -29,6 +29,9 @@ bool CreateFolderTree(const std::string& path, std::string* error = nullptr);
 bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& allowedParents,
                       std::string* error = nullptr);
 
+// The same, inside the project's output or temporary folder.
+bool DeleteFolderTree(const std::string& path, std::string* error = nullptr);
+
 // A relative path read from a template or project, made safe to join below a folder:
 // separators become '/', leading separators and "." parts are dropped, doubled separators
 // collapse. nullopt when a part is ".." or holds a control character; "" stays "".

@@ -3,6 +3,8 @@
 #include "document/template/TemplatePaths.h"
 #include "document/template/TemplateValue.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "image/Image.h"
+#include "image/Resize.h"
 #include "platform/XMLReader.h"
 
 #include <algorithm>
@@ -28,6 +30,23 @@ std::string Normal(const std::string& path) {
 
 CThemeTemplateClassItem::CThemeTemplateClassItem(CThemeTemplateClass* owner, bool preset)
     : owner_(owner), preset_(preset) {}
+
+CThemeTemplateClassItem::~CThemeTemplateClassItem() = default;
+
+const image::Image* CThemeTemplateClassItem::GetThumbnail() {
+    if (thumbnail_tried_++ > 0) return thumbnail_.get();
+    constexpr int kThumbnailWidth = 160;
+    image::Image source(GetPreviewPath(), image::ImageType::Unknown, 0, 0);
+    if (!source.IsValid() || source.Width() <= 0) return nullptr;
+    const long long height =
+        static_cast<long long>(source.Height()) * kThumbnailWidth / source.Width();
+    auto thumbnail = std::make_unique<image::Image>();
+    if (image::Resize(source, kThumbnailWidth, static_cast<int>(std::max(1LL, height)),
+                      *thumbnail)) {
+        thumbnail_ = std::move(thumbnail);
+    }
+    return thumbnail_.get();
+}
 
 std::string CThemeTemplateClassItem::GetFilePath() const {
     return JoinPath(owner_->GetFolderPath(preset_), file_name);

@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+namespace image {
+class Image;
+}
+
 class CThemeTemplateClass;
 class CThemeTemplateManager;
 
 class CThemeTemplateClassItem {
 public:
     CThemeTemplateClassItem(CThemeTemplateClass* owner, bool preset);
+    ~CThemeTemplateClassItem();
+    CThemeTemplateClassItem(const CThemeTemplateClassItem&) = delete;
+    CThemeTemplateClassItem& operator=(const CThemeTemplateClassItem&) = delete;
 
     bool IsPreset() const { return preset_; }
     const std::string& GetDisplayName() const { return display_name; }
@@ -30,6 +37,9 @@ public:
     // custom one the first preset of the class with the same template folder, or empty.
     std::string GetPresetFileName() const;
     CThemeTemplateClass* GetClass() const { return owner_; }
+    // The preview scaled to 160 pixels wide, made on the first call only; nullptr when the
+    // preview could not be read (later calls do not try again).
+    const image::Image* GetThumbnail();
 
     std::string display_name;
     std::string file_name;
@@ -39,6 +49,8 @@ public:
 private:
     CThemeTemplateClass* owner_;
     bool preset_;
+    std::unique_ptr<image::Image> thumbnail_;
+    int thumbnail_tried_ = 0;
 };
 
 class CThemeTemplateClass {

@@ -1,12 +1,14 @@
 #include "document/template/ThemeTemplateManager.h"
 
+#include "document/AlbumProject.h"
 #include "document/template/TemplatePaths.h"
+#include "platform/AppFolder.h"
 #include "platform/MessageSink.h"
+#include "platform/SpecialFolders.h"
 #include "platform/XMLElement.h"
 #include "platform/XMLReader.h"
 
 #include <sys/stat.h>
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -44,15 +46,7 @@ std::string Normal(const std::string& path) {
 }  // namespace
 
 std::string DefaultUserDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = JoinPath(home && home[0] ? home : "/tmp", ".local/share");
-    }
-    return JoinPath(base, "Pictavo Professional");
+    return JoinPath(platform::GetDataFolder(), "Pictavo Professional");
 }
 
 CThemeTemplateManager* GetThemeTemplateManager() {
@@ -60,7 +54,16 @@ CThemeTemplateManager* GetThemeTemplateManager() {
     return &manager;
 }
 
-CThemeTemplateManager::CThemeTemplateManager() : data_folder_(DefaultUserDataFolder()) {
+std::string GetTemplateFolderPath(const std::string& name, bool preset) {
+    return GetThemeTemplateManager()->GetTemplateFolderPath(name, preset);
+}
+
+std::string GetTemplateFolderRelPath(const std::string& name, bool preset) {
+    return CThemeTemplateManager::GetTemplateFolderRelPath(name, preset);
+}
+
+CThemeTemplateManager::CThemeTemplateManager() {
+    SetFolders(::GetAppFolder(), DefaultUserDataFolder());
     Clear();
 }
 
@@ -256,6 +259,22 @@ bool CThemeTemplateManager::WriteFlashParameters(int level, const std::string& r
     context.resourceFolderName = root_.output_res_folder;
     context.hasMusic = hasMusic;
     return root_.WriteFlashElement(level, context);
+}
+
+bool CThemeTemplateManager::WriteFlashParameters(int level, const std::string& resourceFolder) {
+    const std::vector<std::string>& music = GetAlbumProject().GetMusicList();
+    return WriteFlashParameters(level, resourceFolder,
+                                !music.empty() && platform::RegularFileExists(music.front()));
+}
+
+std::string CThemeTemplateManager::GetPreviewFolder() const {
+    std::string folder = GetAlbumProject().GetTempFolder();
+    CreateFolderTree(folder);
+    return folder;
+}
+
+std::string CThemeTemplateManager::GetPreviewSwfPath() const {
+    return GetPreviewSwfPath(GetPreviewFolder());
 }
 
 std::string CThemeTemplateManager::GetHttPath() {

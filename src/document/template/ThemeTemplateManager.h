@@ -79,11 +79,15 @@ public:
     // Writes the flash parameters at `level`; file-valued items copy their files into
     // `resourceFolder`. `hasMusic` says that the project has music whose first file exists.
     bool WriteFlashParameters(int level, const std::string& resourceFolder, bool hasMusic);
+    // The same with the project's music list.
+    bool WriteFlashParameters(int level, const std::string& resourceFolder);
 
     // The current template's files.
     std::string GetHttPath();
     std::string GetTemplateSwfPath() const;
-    // The theme preview is produced in `previewFolder` (the project's temporary folder).
+    // The theme preview is produced in the project's temporary folder (created when missing).
+    std::string GetPreviewFolder() const;
+    std::string GetPreviewSwfPath() const;
     std::string GetPreviewSwfPath(const std::string& previewFolder) const;
 
     CThemeTemplateItem_Root* GetRoot() { return &root_; }
@@ -110,5 +114,11 @@ private:
 // The program's one template library.
 CThemeTemplateManager* GetThemeTemplateManager();
 
-// "<XDG_DATA_HOME or ~/.local/share>/Pictavo Professional".
+// The program's template folders: "template/preset/<name>" below the program folder or
+// "template/custom/<name>" below the data folder; the relative form without either base
+// (empty for no name).
+std::string GetTemplateFolderPath(const std::string& name, bool preset);
+std::string GetTemplateFolderRelPath(const std::string& name, bool preset);
+
+// The user's data folder + "/Pictavo Professional".
 std::string DefaultUserDataFolder();

@@ -1,0 +1,164 @@
+#include "audio/WaveOutPlayer.h"
+
+#include "audio/AudioMessages.h"
+#include "platform/Event.h"
+#include "platform/MessageSink.h"
+#include "platform/Pipe.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+CWaveOutDevice::CWaveOutDevice(const audio::PcmFormat& format, int bufferCount,
+                               std::size_t bufferSize, const audio::PcmOutputFactory& factory)
+    : format_(format),
+      free_(bufferCount),
+      buffers_(static_cast<std::size_t>(bufferCount), std::vector<unsigned char>(bufferSize)) {
+    output_ = factory ? factory() : nullptr;
+    if (output_ && !output_->Open(format, [this] {
+            pending_.fetch_sub(1);
+            free_.release();
+        }))
+        output_.reset();
+}
+
+CWaveOutDevice::~CWaveOutDevice() {
+    Close();
+}
+
+void CWaveOutDevice::QueueCurrent() {
+    pending_.fetch_add(1);
+    output_->Write(buffers_[current_].data(), fill_);
+    fill_ = 0;
+    mustClaim_ = true;
+    current_ = (current_ + 1) % buffers_.size();
+}
+
+void CWaveOutDevice::Write(const void* data, std::size_t bytes) {
+    if (!IsOpen()) return;
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (bytes > 0) {
+        if (mustClaim_) {
+            free_.acquire();
+            mustClaim_ = false;
+        }
+        auto& buffer = buffers_[current_];
+        const std::size_t n = std::min(bytes, buffer.size() - fill_);
+        std::memcpy(buffer.data() + fill_, p, n);
+        fill_ += n;
+        p += n;
+        bytes -= n;
+        if (fill_ == buffer.size()) QueueCurrent();
+    }
+}
+
+void CWaveOutDevice::Flush() {
+    if (IsOpen() && fill_ > 0) QueueCurrent();
+}
+
+void CWaveOutDevice::Pause(bool paused) {
+    if (IsOpen()) output_->Pause(paused);
+}
+
+void CWaveOutDevice::Reset() {
+    if (IsOpen()) output_->Reset();
+}
+
+void CWaveOutDevice::Close() {
+    if (output_) output_->Close();  // hands every queued buffer back
+    output_.reset();
+}
+
+CWaveOutPlayer::CWaveOutPlayer(audio::PcmOutputFactory factory) : factory_(std::move(factory)) {
+    SetFormat(44100, 2);
+}
+
+CWaveOutPlayer::~CWaveOutPlayer() {
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> guard(deviceLock_);
+    device_.reset();
+}
+
+int CWaveOutPlayer::SetFormat(int sampleRate, int channels) {
+    std::lock_guard<std::mutex> guard(deviceLock_);
+    const audio::PcmFormat format{sampleRate, channels, 16};
+    if (device_ && device_->Format() == format) return 1;
+    device_.reset();
+    device_ = std::make_unique<CWaveOutDevice>(format, kBufferCount, kBufferSize, factory_);
+    return 1;
+}
+
+bool CWaveOutPlayer::Play(const _PCMPLAYER_PARAMS& params) {
+    if (!params.hPcmRead) return false;
+    if (thread_.joinable()) {
+        // The previous stream must have ended (its done event set) before the next one.
+        thread_.join();
+    }
+    try {
+        thread_ = std::thread(&CWaveOutPlayer::PlayerThread, this, params);
+    } catch (const std::system_error&) {
+        params.hPcmRead->CloseRead();
+        if (params.hDoneEvent) params.hDoneEvent->Set();
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t CWaveOutPlayer::GetPosition() {
+    std::lock_guard<std::mutex> guard(deviceLock_);
+    return device_ ? device_->GetPosition() : 0;
+}
+
+void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
+    using namespace std::chrono_literals;
+    queued_ = 0;
+    std::vector<unsigned char> buffer(kBufferSize);
+    bool stopped = false;
+    for (;;) {
+        if (params.hStopEvent && params.hStopEvent->IsSet()) {
+            stopped = true;
+            break;
+        }
+        const std::size_t n = params.hPcmRead->ReadFull(buffer.data(), buffer.size());
+        const bool end = n < buffer.size();
+        if (params.hStopEvent && params.hStopEvent->IsSet()) {
+            stopped = true;
+            break;
+        }
+        if (n > 0) {
+            std::lock_guard<std::mutex> guard(deviceLock_);
+            if (device_) device_->Write(buffer.data(), n);
+            queued_ += n;
+            if (params.nByteLimit != 0 && queued_ >= params.nByteLimit) break;
+        }
+        if (end) break;
+    }
+    // The writer sees a broken pipe from here on.
+    params.hPcmRead->CloseRead();
+
+    {
+        std::lock_guard<std::mutex> guard(deviceLock_);
+        if (device_) device_->Flush();
+    }
+    // The end of the stream is played out; only a stop cuts it off.
+    while (!stopped) {
+        {
+            std::lock_guard<std::mutex> guard(deviceLock_);
+            if (!device_ || !device_->IsOpen() || device_->Pending() == 0) break;
+        }
+        if (params.hStopEvent && params.hStopEvent->WaitFor(10ms)) stopped = true;
+        if (!params.hStopEvent) std::this_thread::sleep_for(10ms);
+    }
+    {
+        std::lock_guard<std::mutex> guard(deviceLock_);
+        if (device_) {
+            device_->Pause(true);
+            device_->Reset();
+            device_->Pause(false);
+        }
+    }
+    if (params.hWnd) params.hWnd->Post(WM_PCMPLAYER_DONE, 0, 0);
+    // Nothing of this object is touched once the done event is set.
+    if (params.hDoneEvent) params.hDoneEvent->Set();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "audio/PcmOutput.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+namespace platform {
+class Event;
+class MessageSink;
+class Pipe;
+}  // namespace platform
+
+// A ring of buffers on a PCM output; Write blocks while every buffer is queued.
+class CWaveOutDevice {
+public:
+    CWaveOutDevice(const audio::PcmFormat& format, int bufferCount, std::size_t bufferSize,
+                   const audio::PcmOutputFactory& factory);
+    CWaveOutDevice(const CWaveOutDevice&) = delete;
+    CWaveOutDevice& operator=(const CWaveOutDevice&) = delete;
+    ~CWaveOutDevice();
+
+    // Without an open output the data is dropped at once (nothing would ever hand a buffer back).
+    void Write(const void* data, std::size_t bytes);
+    // Queues the partly filled current buffer.
+    void Flush();
+    void Close();
+    void Pause(bool paused);
+    void Reset();
+    bool IsOpen() const { return output_ && output_->IsOpen(); }
+    // Buffers queued and not yet played.
+    int Pending() const { return pending_.load(); }
+    std::uint64_t GetPosition() const { return IsOpen() ? output_->GetPosition() : 0; }
+    const audio::PcmFormat& Format() const { return format_; }
+
+private:
+    void QueueCurrent();
+
+    audio::PcmFormat format_;
+    std::counting_semaphore<> free_;
+    std::vector<std::vector<unsigned char>> buffers_;
+    std::size_t fill_ = 0;
+    std::size_t current_ = 0;
+    bool mustClaim_ = true;
+    std::atomic<int> pending_{0};
+    std::unique_ptr<audio::PcmOutput> output_;
+};
+
+// Start record of a PCM player.
+struct _PCMPLAYER_PARAMS {
+    platform::Pipe* hPcmRead = nullptr;  // the player closes the read end when it ends
+    platform::Event* hStopEvent = nullptr;
+    platform::Event* hDoneEvent = nullptr;
+    platform::MessageSink* hWnd = nullptr;
+    std::uint64_t nByteLimit = 0;  // 0 = none
+};
+
+// Plays 16-bit PCM arriving through a pipe on a thread of its own.
+class CWaveOutPlayer {
+public:
+    static constexpr int kBufferCount = 40;
+    static constexpr std::size_t kBufferSize = 4096;
+
+    explicit CWaveOutPlayer(audio::PcmOutputFactory factory = audio::DefaultPcmOutputFactory());
+    CWaveOutPlayer(const CWaveOutPlayer&) = delete;
+    CWaveOutPlayer& operator=(const CWaveOutPlayer&) = delete;
+    // Waits for a playing thread; callers stop it (stop event) before.
+    virtual ~CWaveOutPlayer();
+
+    int SetFormat(int sampleRate, int channels);
+    // Starts playing the stream; false when there is no read end or a stream still plays.
+    bool Play(const _PCMPLAYER_PARAMS& params);
+    // Bytes played so far.
+    std::uint64_t GetPosition();
+
+private:
+    void PlayerThread(_PCMPLAYER_PARAMS params);
+
+    audio::PcmOutputFactory factory_;
+    std::mutex deviceLock_;
+    std::unique_ptr<CWaveOutDevice> device_;
+    std::uint64_t queued_ = 0;
+    std::thread thread_;
+};

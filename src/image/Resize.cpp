@@ -1,0 +1,94 @@
+#include "image/Resize.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace image {
+namespace {
+
+struct SwsFree {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+constexpr std::size_t kAlign = 64;
+
+std::size_t AlignedStride(int width) {
+    return (static_cast<std::size_t>(width) + kAlign - 1) / kAlign * kAlign;
+}
+
+}  // namespace
+
+Size FitSize(int width, int height, int boxW, int boxH) {
+    if (width <= 0 || height <= 0 || boxW <= 0 || boxH <= 0) return {};
+    // Compare aspect ratios in 64-bit integers to avoid rounding drift.
+    Size s;
+    if (static_cast<std::int64_t>(width) * boxH >= static_cast<std::int64_t>(height) * boxW) {
+        s.width = boxW;
+        s.height =
+            static_cast<int>((static_cast<std::int64_t>(height) * boxW * 2 + width) / (2 * width));
+    } else {
+        s.height = boxH;
+        s.width =
+            static_cast<int>((static_cast<std::int64_t>(width) * boxH * 2 + height) / (2 * height));
+    }
+    s.width = std::clamp(s.width, 1, boxW);
+    s.height = std::clamp(s.height, 1, boxH);
+    return s;
+}
+
+bool Resize(const Image& src, int width, int height, Image& out, std::string* error) {
+    auto fail = [&](const char* what) {
+        out.Clear();
+        if (error) *error = what;
+        return false;
+    };
+    if (!src.IsValid()) return fail("resize: no image");
+    Image result;
+    result.Info() = src.Info();
+    if (!result.Create(width, height)) return fail("resize: unacceptable size");
+    if (width == src.Width() && height == src.Height()) {
+        std::memcpy(result.Data(), src.Data(),
+                    src.Stride() * static_cast<std::size_t>(src.Height()));
+        out = std::move(result);
+        return true;
+    }
+
+    const int sw = src.Width(), sh = src.Height();
+    std::unique_ptr<SwsContext, SwsFree> ctx(
+        sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, width, height, AV_PIX_FMT_GRAY8,
+                       SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
+    if (!ctx) return fail("resize: the scaler refused the sizes");
+
+    const std::size_t srcStride = AlignedStride(sw), dstStride = AlignedStride(width);
+    // Padding rows at the end keep the scaler's vector loads inside the buffers.
+    std::vector<std::uint8_t> srcPlane(srcStride * static_cast<std::size_t>(sh + 1));
+    std::vector<std::uint8_t> dstPlane(dstStride * static_cast<std::size_t>(height + 1));
+    for (int c = 0; c < 3; ++c) {
+        for (int y = 0; y < sh; ++y) {
+            const std::uint8_t* s = src.Row(y) + c;
+            std::uint8_t* d = srcPlane.data() + srcStride * static_cast<std::size_t>(y);
+            for (int x = 0; x < sw; ++x) d[x] = s[x * 3];
+        }
+        const std::uint8_t* srcSlice[4] = {srcPlane.data(), nullptr, nullptr, nullptr};
+        const int srcStrides[4] = {static_cast<int>(srcStride), 0, 0, 0};
+        std::uint8_t* dstSlice[4] = {dstPlane.data(), nullptr, nullptr, nullptr};
+        const int dstStrides[4] = {static_cast<int>(dstStride), 0, 0, 0};
+        if (sws_scale(ctx.get(), srcSlice, srcStrides, 0, sh, dstSlice, dstStrides) != height)
+            return fail("resize: scaling failed");
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* s = dstPlane.data() + dstStride * static_cast<std::size_t>(y);
+            std::uint8_t* d = result.Row(y) + c;
+            for (int x = 0; x < width; ++x) d[x * 3] = s[x];
+        }
+    }
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace image

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "ImageFixtures.h"
+#include "image/Decoders.h"
+#include "image/JpegCodec.h"
+#include "image/Resize.h"
+
+using namespace fixtures;
+
+namespace {
+
+image::Bytes AsBytes(const std::string& s) {
+    return image::Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+// Corner colours of a quadrant image after each rotation (clockwise): top-left, top-right,
+// bottom-left, bottom-right.
+struct RotationCase {
+    int degrees;
+    Rgb tl, tr, bl, br;
+    bool swapsSize;
+};
+
+class Rotation : public ::testing::TestWithParam<RotationCase> {};
+
+TEST_P(Rotation, MovesTheCornersClockwise) {
+    const RotationCase& c = GetParam();
+    Image img = Quadrants(30, 20);
+    img.Info().nSourceWidth = 30;
+    ASSERT_TRUE(img.Rotate(c.degrees));
+    EXPECT_EQ(img.Width(), c.swapsSize ? 20 : 30);
+    EXPECT_EQ(img.Height(), c.swapsSize ? 30 : 20);
+    const int w = img.Width(), h = img.Height();
+    EXPECT_EQ(img.Pixel(0, 0), c.tl);
+    EXPECT_EQ(img.Pixel(w - 1, 0), c.tr);
+    EXPECT_EQ(img.Pixel(0, h - 1), c.bl);
+    EXPECT_EQ(img.Pixel(w - 1, h - 1), c.br);
+    EXPECT_EQ(img.Info().nSourceWidth, 30);  // the information block stays
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, Rotation,
+                         ::testing::Values(RotationCase{0, kRed, kGreen, kBlue, kWhite, false},
+                                           RotationCase{90, kBlue, kRed, kWhite, kGreen, true},
+                                           RotationCase{180, kWhite, kBlue, kGreen, kRed, false},
+                                           RotationCase{270, kGreen, kWhite, kRed, kBlue, true},
+                                           RotationCase{-90, kGreen, kWhite, kRed, kBlue, true},
+                                           RotationCase{450, kBlue, kRed, kWhite, kGreen, true}));
+
+TEST(Rotation, OddSizedImageTurnsHalfWayExactly) {
+    Image img(3, 3);
+    for (int i = 0; i < 9; ++i) img.SetPixel(i % 3, i / 3, Rgb{static_cast<std::uint8_t>(i), 0, 0});
+    ASSERT_TRUE(img.Rotate(180));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(img.Pixel(i % 3, i / 3).r, 8 - i);
+}
+
+TEST(Rotation, RefusesAnglesThatAreNotQuarterTurns) {
+    Image img = Quadrants(4, 4);
+    EXPECT_FALSE(img.Rotate(45));
+    EXPECT_EQ(img.Pixel(0, 0), kRed);
+}
+
+TEST(Copy, IsIndependentOfTheOriginal) {
+    Image a = Quadrants(8, 8);
+    Image b = a;
+    b.SetPixel(0, 0, kBlack);
+    b.Rotate(90);
+    EXPECT_EQ(a.Pixel(0, 0), kRed);
+    EXPECT_EQ(a.Width(), 8);
+}
+
+TEST(Resize, KeepsFlatColoursExactAndQuadrantsInPlace) {
+    const Image src = Quadrants(400, 300);
+    Image out;
+    std::string error;
+    ASSERT_TRUE(image::Resize(src, 64, 48, out, &error)) << error;
+    ASSERT_EQ(out.Width(), 64);
+    ASSERT_EQ(out.Height(), 48);
+    EXPECT_EQ(out.Pixel(5, 5), kRed);
+    EXPECT_EQ(out.Pixel(58, 5), kGreen);
+    EXPECT_EQ(out.Pixel(5, 42), kBlue);
+    EXPECT_EQ(out.Pixel(58, 42), kWhite);
+
+    ASSERT_TRUE(image::Resize(Quadrants(10, 10), 100, 100, out, &error)) << error;
+    EXPECT_EQ(out.Pixel(10, 10), kRed);
+    EXPECT_EQ(out.Pixel(90, 90), kWhite);
+}
+
+TEST(Resize, AveragesFineDetailInsteadOfDroppingIt) {
+    // One-pixel black and white stripes shrunk 8 times come out mid grey, not black or white.
+    Image stripes(256, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 256; ++x) stripes.SetPixel(x, y, x % 2 ? kWhite : kBlack);
+    Image out;
+    ASSERT_TRUE(image::Resize(stripes, 32, 2, out));
+    const Rgb mid = out.Pixel(16, 1);
+    EXPECT_NEAR(mid.r, 128, 12);
+    EXPECT_NEAR(mid.g, 128, 12);
+}
+
+TEST(Resize, RefusesEmptyAndInvalidSizes) {
+    Image out(2, 2);
+    EXPECT_FALSE(image::Resize(Image{}, 10, 10, out));
+    EXPECT_FALSE(out.IsValid());
+    EXPECT_FALSE(image::Resize(Quadrants(4, 4), 0, 10, out));
+}
+
+TEST(FitSize, KeepsTheAspectRatio) {
+    struct Case {
+        int w, h, bw, bh, ew, eh;
+    } cases[] = {{4000, 3000, 640, 480, 640, 480},
+                 {3000, 4000, 640, 480, 360, 480},
+                 {1000, 250, 640, 480, 640, 160},
+                 {1, 1000, 640, 480, 1, 480},
+                 {100, 100, 160, 120, 120, 120}};
+    for (const Case& c : cases) {
+        const image::Size s = image::FitSize(c.w, c.h, c.bw, c.bh);
+        EXPECT_EQ(s.width, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(s.height, c.eh) << c.w << "x" << c.h;
+    }
+}
+
+// Start-of-frame marker of a JPEG: 0xC0 for baseline.
+int FrameMarker(const std::string& jpeg) {
+    for (std::size_t i = 2; i + 4 < jpeg.size();) {
+        if (static_cast<unsigned char>(jpeg[i]) != 0xFF) return -1;
+        const int marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker;
+        const std::size_t len = (static_cast<unsigned char>(jpeg[i + 2]) << 8) |
+                                static_cast<unsigned char>(jpeg[i + 3]);
+        i += 2 + len;
+    }
+    return -1;
+}
+
+TEST(JpegOutput, IsBaselineAndHonoursQuality) {
+    const Image src = Quadrants(120, 80);
+    std::string low, high, error;
+    ASSERT_TRUE(image::EncodeJpeg(src, 10, low, error)) << error;
+    ASSERT_TRUE(image::EncodeJpeg(src, 100, high, error)) << error;
+    EXPECT_EQ(FrameMarker(low), 0xC0);
+    EXPECT_EQ(FrameMarker(high), 0xC0);
+    EXPECT_LT(low.size(), high.size());
+    Image back;
+    ASSERT_TRUE(image::DecodeJpeg(AsBytes(high), image::DecodeRequest{}, back, error)) << error;
+    EXPECT_TRUE(Near(back.Pixel(10, 10), kRed, 6));
+    EXPECT_TRUE(Near(back.Pixel(110, 70), kWhite, 6));
+}
+
+TEST(JpegOutput, FailedWriteKeepsTheOldFile) {
+    TempFolder dir;
+    const std::string path = dir.Write("keep.jpg", "old");
+    std::string error;
+    EXPECT_FALSE(image::SaveJpeg(Image{}, path, 90, error));
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_FALSE(image::SaveJpeg(Quadrants(8, 8), dir.Path() + "missing/sub/x.jpg", 90, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
