@@ -126,7 +126,8 @@ void BM_RenderVersusVips(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         if (!RunVips(f.photo, f.folder + "vips.jpg")) state.SkipWithError("vipsthumbnail failed");
         const auto t2 = std::chrono::steady_clock::now();
-        if (!RunVips(f.tiny, f.folder + "tiny-out.jpg")) state.SkipWithError("vipsthumbnail failed");
+        if (!RunVips(f.tiny, f.folder + "tiny-out.jpg"))
+            state.SkipWithError("vipsthumbnail failed");
         const auto t3 = std::chrono::steady_clock::now();
         ours += Seconds(t0, t1);
         vips += Seconds(t1, t2);

@@ -1,7 +1,9 @@
-// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER
+// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT]
 // Writes COUNT baseline JPEG photos of WIDTH x HEIGHT into FOLDER/photos/ and a project file
-// FOLDER/bench.ptv listing them. The pictures are smooth gradients with fine grain, so that
-// decoding costs about what a camera picture costs.
+// FOLDER/bench.ptv listing them. With DISTINCT, only that many files are written and the
+// project lists them over and over (long shows without gigabytes of fixtures). The pictures are
+// smooth gradients with fine grain, so that decoding costs about what a camera picture costs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -70,8 +72,8 @@ std::string XmlEscape(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]), width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -79,12 +81,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "COUNT, WIDTH and HEIGHT must be positive\n");
         return 2;
     }
+    const int distinct = argc == 6 ? std::max(1, std::atoi(argv[5])) : count;
     const std::filesystem::path folder = std::filesystem::absolute(argv[4]);
     std::filesystem::create_directories(folder / "photos");
     std::string photos;
     for (int i = 0; i < count; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "photo_%04d.jpg", i);
+        std::snprintf(name, sizeof name, "photo_%04d.jpg", i % distinct);
         const std::string path = (folder / "photos" / name).string();
         if (!std::filesystem::exists(path) && !WritePhoto(path, width, height, i)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());

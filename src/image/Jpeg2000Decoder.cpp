@@ -80,6 +80,67 @@ std::uint8_t Clamp8(double v) {
     return static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
 }
 
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Where the codestream starts: at 0 for a raw codestream, inside the "jp2c" box of a JP2 file.
+// npos when there is none.
+std::size_t CodestreamOffset(Bytes data, bool jp2) {
+    if (!jp2) return 0;
+    std::size_t pos = 0;
+    while (pos + 8 <= data.size()) {
+        std::uint64_t length = Be32(data.data() + pos);
+        std::size_t header = 8;
+        if (length == 1) {
+            if (pos + 16 > data.size()) return std::string::npos;
+            length = (static_cast<std::uint64_t>(Be32(data.data() + pos + 8)) << 32) |
+                     Be32(data.data() + pos + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = data.size() - pos;
+        }
+        if (std::memcmp(data.data() + pos + 4, "jp2c", 4) == 0) return pos + header;
+        if (length < header || length > data.size() - pos) return std::string::npos;
+        pos += static_cast<std::size_t>(length);
+    }
+    return std::string::npos;
+}
+
+// Checks the image and tile sizes of the codestream's SIZ segment before openjpeg reads the
+// headers: openjpeg prepares every tile up front, so a tiny file declaring a huge grid of
+// tiny tiles would take seconds.
+bool SizeSegmentAcceptable(Bytes data, std::size_t at, std::uint64_t maxPixels,
+                           std::string& error) {
+    if (at == std::string::npos || at + 4 + 38 > data.size() || data[at] != 0xFF ||
+        data[at + 1] != 0x4F || data[at + 2] != 0xFF || data[at + 3] != 0x51) {
+        error = "JPEG-2000: no image header";
+        return false;
+    }
+    const std::uint8_t* siz =
+        data.data() + at + 4 + 4;  // after the marker, length and capabilities
+    const std::uint64_t xsiz = Be32(siz), ysiz = Be32(siz + 4), x0 = Be32(siz + 8),
+                        y0 = Be32(siz + 12);
+    const std::uint64_t xt = Be32(siz + 16), yt = Be32(siz + 20), xt0 = Be32(siz + 24),
+                        yt0 = Be32(siz + 28);
+    if (xsiz <= x0 || ysiz <= y0 || xt == 0 || yt == 0 || xt0 > x0 || yt0 > y0 ||
+        !SizeAcceptable(static_cast<std::int64_t>(xsiz - x0), static_cast<std::int64_t>(ysiz - y0),
+                        maxPixels)) {
+        error = "JPEG-2000: image size " + std::to_string(xsiz - std::min(xsiz, x0)) + "x" +
+                std::to_string(ysiz - std::min(ysiz, y0)) + " is not supported";
+        return false;
+    }
+    const std::uint64_t tiles = ((xsiz - xt0 + xt - 1) / xt) * ((ysiz - yt0 + yt - 1) / yt);
+    const std::uint64_t pixels = (xsiz - x0) * (ysiz - y0);
+    // Up to 1024 tiles of any size; more only when they average at least 64 x 64 pixels.
+    if (tiles > 1024 && tiles * 4096 > pixels) {
+        error = "JPEG-2000: " + std::to_string(tiles) + " tiles are not supported";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DecodeJpeg2000(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
@@ -98,6 +159,10 @@ bool DecodeJpeg2000(Bytes data, const DecodeRequest& request, Image& out, std::s
         error = "JPEG-2000: not a JPEG-2000 file";
         return false;
     }
+
+    if (!SizeSegmentAcceptable(data, CodestreamOffset(data, format == OPJ_CODEC_JP2),
+                               request.maxPixels, error))
+        return false;
 
     std::string message;
     std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_decompress(format));

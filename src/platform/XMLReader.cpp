@@ -8,25 +8,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
-
-// Line ends as the rest of the system keeps them: "\n" only.
-std::string NormaliseLineEnds(const std::string& in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '\r') {
-            out += '\n';
-            if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
-        } else {
-            out += in[i];
-        }
-    }
-    return out;
-}
 
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -159,7 +144,7 @@ int CXMLReader::GetAttribute(const std::string& xpath, const std::string& name,
     if (node->type != XML_ELEMENT_NODE) return -1;
     xmlAttrPtr attr = xmlHasProp(node, X(name));
     if (!attr) return -1;
-    value = NormaliseLineEnds(Take(xmlGetProp(node, X(name))));
+    value = Take(xmlGetProp(node, X(name)));
     return 0;
 }
 
@@ -184,7 +169,7 @@ int CXMLReader::GetNodeText(const std::string& xpath, std::string& text) const {
     if (!doc_) return -1;
     xmlNodePtr node = nullptr;
     if (!doc_->First(xpath, &node) || !node) return -1;
-    text = TrimBlanks(NormaliseLineEnds(Take(xmlNodeGetContent(node))));
+    text = TrimBlanks(Take(xmlNodeGetContent(node)));
     return 0;
 }
 

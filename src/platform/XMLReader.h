@@ -25,7 +25,7 @@ public:
 
     // 0 with the value when node and attribute exist; 0 with an empty value when no node
     // matches; -1 with an empty value when the attribute is missing or the XPath is invalid.
-    // Line ends in the value come back as "\n".
+    // The value comes back exactly as written (the writer keeps CR and LF as references).
     int GetAttribute(const std::string& xpath, const std::string& name, std::string& value) const;
 
     // GetAttribute, then the value read as a decimal number into n when it holds one; an empty,

@@ -199,3 +199,24 @@ TEST(CorruptInput, HugeDeclaredSizesAreRefusedBeforeAllocating) {
 }
 
 }  // namespace
+
+namespace {
+
+// A few hundred bytes declaring thousands of one-pixel tiles once kept openjpeg busy for
+// seconds while it prepared them; such files are refused from their size segment.
+TEST(CorruptInput, TinyTileGridIsRefusedBeforeDecoding) {
+    std::string j2k = Jp2(Quadrants(64, 48), true);
+    for (int offset : {24, 28}) {  // XTsiz and YTsiz of the SIZ segment
+        j2k[static_cast<std::size_t>(offset)] = 0;
+        j2k[static_cast<std::size_t>(offset) + 1] = 0;
+        j2k[static_cast<std::size_t>(offset) + 2] = 0;
+        j2k[static_cast<std::size_t>(offset) + 3] = 1;
+    }
+    Image img;
+    std::string error;
+    EXPECT_FALSE(image::DecodeJpeg2000(AsBytes(j2k), DecodeRequest{}, img, error));
+    EXPECT_NE(error.find("tiles"), std::string::npos) << error;
+    EXPECT_FALSE(img.IsValid());
+}
+
+}  // namespace

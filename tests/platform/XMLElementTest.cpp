@@ -103,7 +103,7 @@ TEST_F(XMLElementTest, EscapesControlCharactersAndBadUtf8) {
 }
 
 TEST_F(XMLElementTest, MultiLineAttributeSurvivesSaveAndLoad) {
-    const std::string description = "First line\nsecond \"line\"\n\tindented & <done>\n";
+    const std::string description = "First line\r\nsecond \"line\"\n\tindented & <done>\r";
     const std::string text = "  x\ny  ";
     XMLBeginDocument();
     {

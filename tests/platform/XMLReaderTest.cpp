@@ -98,12 +98,12 @@ TEST_F(XMLReaderTest, NumbersSignedAndUnsigned) {
     EXPECT_EQ(n, -2);
 }
 
-TEST_F(XMLReaderTest, SelectsByIdAndNormalisesLineEnds) {
+TEST_F(XMLReaderTest, SelectsByIdAndKeepsLineEnds) {
     CXMLReader r;
     ASSERT_TRUE(r.Load(Write("l.xml", kDoc)));
     std::string value;
     EXPECT_EQ(r.GetAttribute("//root/item[@id=\"1\"]", "name", value), 0);
-    EXPECT_EQ(value, "a\nb\nc\nd");
+    EXPECT_EQ(value, "a\r\nb\nc\rd");
     EXPECT_EQ(r.GetAttribute("//root/item[@id=\"0\"]", "name", value), 0);
     EXPECT_EQ(value, "first");
     std::string text;

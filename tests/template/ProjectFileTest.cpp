@@ -54,7 +54,8 @@ protected:
         node->nTransitionDuration = 1;
         node->nTransitionEffect = 3;
         image::SetNodeText(node->szTitle, "Plage \xC3\xA9t\xC3\xA9 \xE2\x98\x80");
-        image::SetNodeText(node->szDescription, "Line one\nLine \"two\" <b>\n\tindented & done\n");
+        image::SetNodeText(node->szDescription,
+                           "Line one\r\nLine \"two\" <b>\n\tindented & done\n");
         image::SetNodeText(node->szUrl, "http://example.com/?a=1&b=2");
         p.AddPhoto(std::move(node));
         p.AddPhoto(
@@ -105,7 +106,7 @@ TEST_F(ProjectFileTest, ExactBytesOfASmallProject) {
             "    <Photo_Data id=\"0\" rotate_angle=\"90\" duration_show=\"5\" "
             "transition_duration=\"1\" "
             "transition_effect=\"3\" Title=\"Plage \xC3\xA9t\xC3\xA9 \xE2\x98\x80\" "
-            "Description=\"Line one&#10;Line &quot;two&quot; &lt;b&gt;&#10;&#9;indented &amp; "
+            "Description=\"Line one&#13;&#10;Line &quot;two&quot; &lt;b&gt;&#10;&#9;indented &amp; "
             "done&#10;\" Url=\"http://example.com/?a=1&amp;b=2\">/photos/beach.jpg    "
             "</Photo_Data>\n"
             "</Pictavo_Project>\n");

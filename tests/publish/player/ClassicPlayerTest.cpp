@@ -1,0 +1,100 @@
+// A published classic movie with the real FRAME clips, played in the player harness.
+#include "Fixtures.h"
+#include "PlayerHarness.h"
+#include "TempFolder.h"
+
+#include "document/AlbumProject.h"
+#include "platform/MessageSink.h"
+#include "publish/PublishMessages.h"
+#include "publish/PublishRun.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+std::optional<Pixel> PixelAt(const std::string& path, int x, int y) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
+    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height))
+        return std::nullopt;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+    return Pixel{pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+class YesPrompt : public publish::PublishPrompt {
+public:
+    bool AskYesNo(const std::string&, const std::string&) override { return true; }
+    void ShowMessage(const std::string&, const std::string&) override {}
+};
+
+}  // namespace
+
+TEST(ClassicPlayer, PublishedMovieShowsTheFirstPhoto) {
+    const std::string unavailable = player::Unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+
+    TempFolder dir;
+    CAlbumProject project;
+    project.SetOutputFolder(dir.Folder() + "out");
+    project.SetTempFolder(dir.Folder() + "temp");
+    project.SetThemeStyle(0);
+    project.SetThemeId(56);  // the plain theme: the photo fills the stage
+    project.SetDecorationId(0);
+    project.SetDurations(1, 3);  // transition, show
+    project.SetFrameRate(25);
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(fixtures::WriteSolidJpeg(path, 640, 480, fixtures::PhotoColor(i)));
+        project.AddPhoto(project.CreatePhotoNode(path));
+    }
+    publish::OutputNames names{project.GetOutputFolder(), "show.html", "show.swf"};
+    YesPrompt prompt;
+    ASSERT_EQ(publish::PrepareRun(project, names, prompt), publish::RunRoute::Classic);
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::ClassicPublishRun run(project);
+    ASSERT_TRUE(run.Start(sink, cancel)) << run.Problems().front();
+    ASSERT_EQ(run.Join(), 0);
+    ASSERT_EQ(sink.Messages().back().msg, WM_PUBLISH_DONE) << run.Problems().front();
+
+    player::Job job;
+    job.swf = project.GetOutputFolder() + "show.swf";
+    job.timeMs = 6000;
+    job.screenshots = {{2500, dir / "shown.png"}};
+    std::vector<player::Result> results;
+    std::string error;
+    ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;
+    ASSERT_EQ(results.size(), 1u);
+    const player::Result& r = results[0];
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_TRUE(r.errors.empty()) << r.Describe();
+    // The engine saw the three photos the movie declares and showed the first.
+    auto traced = [&](const std::string& prefix) {
+        return std::any_of(r.traces.begin(), r.traces.end(),
+                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(traced("pv:ready 3 ")) << r.Describe();
+    EXPECT_TRUE(traced("pv:shown 0")) << r.Describe();
+    ASSERT_EQ(r.screenshots.size(), 1u);
+    ASSERT_TRUE(r.screenshots[0].ok) << r.Describe();
+    const auto centre = PixelAt(dir / "shown.png", 320, 240);
+    ASSERT_TRUE(centre);
+    const fixtures::Rgb want = fixtures::PhotoColor(0);
+    EXPECT_NEAR(centre->r, want.r, 40) << r.Describe();
+    EXPECT_NEAR(centre->g, want.g, 40);
+    EXPECT_NEAR(centre->b, want.b, 40);
+}
