@@ -128,12 +128,12 @@ _global.pvDecorateBuild = function(clip, kind) {
         };
     } else if (kind == "arrow") {
         m = clip.createEmptyMovieClip("bar", 1);
-        pvFillRect(m, 0, sz.h - 9 * u, sz.w, 6 * u, 0x000000, 100);
+        pvFillRect(m, 0, 3 * u, sz.w, 6 * u, 0x000000, 100);
         m = clip.createEmptyMovieClip("arrows", 2);
         for (i = -1; i < sz.w / (8 * u) + 1; i++) {
             m.beginFill(0xFFFFFF, 100);
-            pvPoly(m, [i * 8 * u, sz.h - 8 * u, i * 8 * u + 3 * u, sz.h - 6 * u, i * 8 * u,
-                       sz.h - 4 * u, i * 8 * u + 1.5 * u, sz.h - 6 * u]);
+            pvPoly(m, [i * 8 * u, 4 * u, i * 8 * u + 3 * u, 6 * u, i * 8 * u, 8 * u,
+                       i * 8 * u + 1.5 * u, 6 * u]);
             m.endFill();
         }
         clip.pvTick = function() {
