@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Plays SWF movies in Ruffle inside headless Chromium (tests/player/play.mjs) for tests.
+// Give every movie of a test binary to one PlayAll call: the browser starts once per call.
+namespace player {
+
+struct Screenshot {
+    int atMs = 0;  // after Ruffle reported the movie loaded
+    std::string path;
+};
+
+struct Click {
+    int atMs = 0;
+    double x = 0;  // stage coordinates in pixels
+    double y = 0;
+};
+
+struct Job {
+    std::string swf;
+    int timeMs = 1000;                      // how long the movie plays after it loaded
+    std::optional<std::string> untilTrace;  // stop early once this line is traced
+    std::vector<Screenshot> screenshots;
+    std::vector<Click> clicks;
+};
+
+struct ScreenshotResult {
+    int atMs = 0;
+    std::string path;
+    bool ok = false;
+};
+
+struct Result {
+    bool loaded = false;              // Ruffle logged "Loaded SWF"
+    std::vector<std::string> traces;  // trace() lines, in order
+    std::vector<std::string> errors;  // errors of the ActionScript runtime or the page
+    std::vector<std::string> log;     // every console line, for diagnostics
+    std::vector<ScreenshotResult> screenshots;
+    std::string failure;  // why the movie could not be played
+
+    bool ok() const { return loaded && failure.empty(); }
+    // The log and failure, for test messages.
+    std::string Describe() const;
+};
+
+// Why movies cannot be played here (node, Chromium or the harness's npm packages missing);
+// empty when they can.
+std::string Unavailable();
+
+// Plays the jobs in one browser, `parallel` pages at a time. False with `error` when the
+// harness itself failed; a movie that fails has its own `failure`.
+bool PlayAll(const std::vector<Job>& jobs, std::vector<Result>& results, std::string* error,
+             int parallel = 1);
+
+// Runs the build's pictavo-clipc with `args` (for example {"-o", "out.swf", "a.as"}); returns
+// its exit status and leaves what it printed in `output`.
+int RunClipCompiler(const std::vector<std::string>& args, std::string& output);
+
+}  // namespace player

@@ -1,0 +1,372 @@
+#!/usr/bin/env node
+// Plays SWF movies in Ruffle inside headless Chromium and reports what they did: their trace
+// lines, the player's errors, screenshots at given times and clicks at stage coordinates.
+// Times count from Ruffle's "Loaded SWF" log line, not from page load.
+//
+// One movie:
+//   node play.mjs --swf movie.swf [--time-ms 1000] [--until-trace TEXT]
+//                 [--screenshot-at MS:PATH]... [--click-at MS:X,Y]... [--json]
+// Many movies in one browser (a JSON array of jobs, results written as a JSON array):
+//   node play.mjs --jobs jobs.json [--out results.json] [--parallel N]
+// A job is {"swf": path, "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
+// "path": p}], "clicks": [{"atMs": n, "x": x, "y": y}]}; a result is {"swf", "loaded",
+// "traces": [...], "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok"}],
+// "failure": text}.
+
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+const chromiumPath = process.env.PICTAVO_CHROMIUM || '/usr/bin/chromium';
+
+const mimeTypes = {
+  '.js': 'application/javascript',
+  '.wasm': 'application/wasm',
+  '.map': 'application/json',
+  '.html': 'text/html; charset=utf-8',
+  '.swf': 'application/x-shockwave-flash',
+};
+
+// ---- SWF header: the stage size in pixels ----
+function stageSize(bytes) {
+  const signature = bytes.subarray(0, 3).toString('latin1');
+  let body;
+  if (signature === 'FWS') body = bytes.subarray(8);
+  else if (signature === 'CWS') body = zlib.inflateSync(bytes.subarray(8));
+  else throw new Error('not a SWF file (signature ' + JSON.stringify(signature) + ')');
+  const nbits = body[0] >> 3;
+  const read = (index) => {
+    let value = 0;
+    for (let i = 0; i < nbits; i++) {
+      const bit = 5 + index * nbits + i;
+      value = (value << 1) | ((body[bit >> 3] >> (7 - (bit & 7))) & 1);
+    }
+    if (nbits > 0 && value & (1 << (nbits - 1))) value -= 1 << nbits;  // signed
+    return value;
+  };
+  const width = Math.round((read(1) - read(0)) / 20);
+  const height = Math.round((read(3) - read(2)) / 20);
+  return { width: Math.max(width, 1), height: Math.max(height, 1) };
+}
+
+// ---- the local server: the page, Ruffle's files and the movies of this run ----
+function startServer(movies) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const send = (status, type, data) => {
+      // Ruffle's files may be cached so that later pages reuse the compiled WebAssembly.
+      const cache = url.pathname.startsWith('/ruffle/') ? 'max-age=3600' : 'no-store';
+      res.writeHead(status, { 'Content-Type': type, 'Cache-Control': cache });
+      res.end(data);
+    };
+    if (url.pathname === '/favicon.ico') return send(204, 'image/x-icon', '');
+    if (url.pathname === '/play.html') {
+      return send(200, mimeTypes['.html'], pageHtml());
+    }
+    if (url.pathname === '/movie/warmup.swf') return send(200, mimeTypes['.swf'], warmupSwf());
+    const movie = url.pathname.match(/^\/movie\/(\d+)\.swf$/);
+    if (movie) {
+      const file = movies.get(Number(movie[1]));
+      if (!file) return send(404, 'text/plain', 'no such movie');
+      return fs.readFile(file, (err, data) =>
+        err ? send(404, 'text/plain', 'unreadable') : send(200, mimeTypes['.swf'], data));
+    }
+    if (url.pathname.startsWith('/ruffle/')) {
+      const name = path.basename(url.pathname);  // flat folder: no sub-paths
+      const file = path.join(ruffleDir, name);
+      return fs.readFile(file, (err, data) =>
+        err ? send(404, 'text/plain', 'not found')
+            : send(200, mimeTypes[path.extname(name)] || 'application/octet-stream', data));
+    }
+    send(404, 'text/plain', 'not found');
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// The smallest movie: a 1x1 stage and one empty frame. Each page plays it first, so Ruffle's
+// WebAssembly is compiled before any timed movie starts.
+function warmupSwf() {
+  const body = Buffer.from([
+    0x50, 0x00, 0x0a, 0x00, 0x00, 0xa0,  // RECT 0..20 twips by 0..20 twips (10 bits each)
+    0x00, 0x0c, 0x01, 0x00,                    // 12 fps, 1 frame
+    0x40, 0x00, 0x00, 0x00,                    // ShowFrame, End
+  ]);
+  const header = Buffer.from([0x46, 0x57, 0x53, 6, 0, 0, 0, 0]);
+  header.writeUInt32LE(8 + body.length, 4);
+  return Buffer.concat([header, body]);
+}
+
+function pageHtml() {
+  return `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>player</title>
+<style>html,body{margin:0;padding:0;background:#808080}#stage{position:absolute;left:0;top:0}</style>
+<script>
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  publicPath: '/ruffle/', polyfills: false, autoplay: 'on', unmuteOverlay: 'hidden',
+  splashScreen: false, letterbox: 'off', logLevel: 'info', warnOnUnsupportedContent: false,
+  contextMenu: 'off', showSwfDownload: false, openUrlMode: 'deny', allowNetworking: 'all',
+  preferredRenderer: 'canvas', maxExecutionDuration: 15,
+};
+</script>
+<script src="/ruffle/ruffle.js"></script>
+</head><body><div id="stage"></div>
+<script>
+function stopMovie() {
+  const player = document.getElementById('player');
+  if (player) player.remove();
+}
+function startMovie(url, width, height) {
+  stopMovie();
+  const player = window.RufflePlayer.newest().createPlayer();
+  player.id = 'player';
+  player.style.width = width + 'px';
+  player.style.height = height + 'px';
+  player.style.display = 'block';
+  document.getElementById('stage').appendChild(player);
+  player.load({ url }).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
+}
+</script></body></html>`;
+}
+
+// ---- one movie in one page ----
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Ruffle's logger writes "%cLEVEL%c source:line%c message" followed by three CSS strings.
+// trace() output comes from its log adapter at INFO level; errors and warnings of the
+// ActionScript runtime come from core/src/avm1.
+const logLine = /^%c(\w+)%c (\S+)%c ([\s\S]*?) color: [^;]*; background: #444 color: gray; font-style: italic color: inherit$/;
+
+function classify(type, text, result) {
+  const m = text.match(logLine);
+  if (!m) {
+    result.log.push(`${type}: ${text}`);
+    if (type === 'error') result.errors.push(text);
+    return 'other';
+  }
+  const [, level, source, message] = m;
+  result.log.push(`${level} ${source} ${message}`);
+  if (level === 'INFO' && source.startsWith('web/src/log_adapter.rs')) {
+    result.traces.push(message);
+    return 'trace';
+  }
+  if ((level === 'ERROR' || level === 'WARN') && source.includes('avm1')) {
+    result.errors.push(message);
+  } else if (level === 'ERROR') {
+    result.errors.push(`${source}: ${message}`);
+  }
+  return 'other';
+}
+
+async function playOne(page, id, job, size) {
+  const result = {
+    swf: job.swf, loaded: false, traces: [], errors: [], log: [], screenshots: [], failure: '',
+  };
+  await page.setViewportSize({ width: Math.max(size.width, 16), height: Math.max(size.height, 16) });
+  let loadedAt = 0;
+  let untilSeen = false;
+  let wake = null;
+  // Resolves after `ms` or at the next console line, whichever comes first.
+  const nextLineOr = (ms) => new Promise((resolve) => {
+    const timer = setTimeout(() => { wake = null; resolve(); }, ms);
+    wake = () => { clearTimeout(timer); wake = null; resolve(); };
+  });
+  const onConsole = (msg) => {
+    if (untilSeen) return;  // nothing after the awaited line is reported
+    const text = msg.text();
+    if (!loadedAt && /Loaded SWF/.test(text)) {
+      loadedAt = Date.now();
+      result.loaded = true;
+    }
+    const kind = classify(msg.type(), text, result);
+    if (kind === 'trace' && job.untilTrace !== undefined && result.traces.at(-1) === job.untilTrace) {
+      untilSeen = true;
+    }
+    if (wake) wake();
+  };
+  const onPageError = (err) => result.errors.push('page error: ' + err.message);
+  page.on('console', onConsole);
+  page.on('pageerror', onPageError);
+  try {
+    await page.evaluate(([url, w, h]) => startMovie(url, w, h),
+                        [`/movie/${id}.swf`, size.width, size.height]);
+    const loadDeadline = Date.now() + (job.loadTimeoutMs || 30000);
+    while (!loadedAt && Date.now() < loadDeadline) {
+      await nextLineOr(Math.min(250, loadDeadline - Date.now()));
+    }
+    if (!loadedAt) {
+      result.failure = 'the movie did not load (no "Loaded SWF" line)';
+      return result;
+    }
+    const player = await page.$('#player');
+    const box = await player.boundingBox();
+    const events = [
+      ...(job.screenshots || []).map((s) => ({ at: s.atMs, kind: 'shot', shot: s })),
+      ...(job.clicks || []).map((c) => ({ at: c.atMs, kind: 'click', click: c })),
+    ].sort((a, b) => a.at - b.at || (a.kind === 'click' ? -1 : 1));
+    for (const event of events) {
+      const wait = loadedAt + event.at - Date.now();
+      if (wait > 0) await sleep(wait);
+      if (event.kind === 'click') {
+        await page.mouse.click(box.x + event.click.x, box.y + event.click.y);
+      } else {
+        const entry = { atMs: event.shot.atMs, path: event.shot.path, ok: false };
+        try {
+          await player.screenshot({ path: event.shot.path, animations: 'allow', timeout: 10000 });
+          entry.ok = true;
+        } catch (e) {
+          entry.error = String(e.message || e);
+        }
+        result.screenshots.push(entry);
+      }
+    }
+    const end = loadedAt + (job.timeMs ?? 1000);
+    while (!untilSeen && Date.now() < end) {
+      await nextLineOr(Math.max(1, end - Date.now()));
+    }
+  } catch (e) {
+    result.failure = String(e.message || e);
+  } finally {
+    await page.evaluate(() => stopMovie()).catch(() => {});
+    page.off('console', onConsole);
+    page.off('pageerror', onPageError);
+  }
+  return result;
+}
+
+async function playAll(jobs, parallel) {
+  const movies = new Map();
+  const sizes = [];
+  jobs.forEach((job, i) => {
+    movies.set(i, path.resolve(job.swf));
+    try {
+      sizes[i] = stageSize(fs.readFileSync(job.swf));
+    } catch (e) {
+      sizes[i] = { error: String(e.message || e) };
+    }
+  });
+  const server = await startServer(movies);
+  const baseUrl = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pictavo-chromium-'));
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+    viewport: { width: 800, height: 600 },
+  });
+  const results = new Array(jobs.length);
+  try {
+    let next = 0;
+    // Each worker keeps one page, so Ruffle's WebAssembly is loaded once per worker.
+    const worker = async () => {
+      const page = await browser.newPage();
+      await page.goto(`${baseUrl}/play.html`, { waitUntil: 'load' });
+      const warm = await playOne(page, 'warmup', { swf: 'warmup', timeMs: 0, loadTimeoutMs: 180000 },
+                                 { width: 1, height: 1 });
+      if (!warm.loaded) {
+        await page.close().catch(() => {});
+        throw new Error('Ruffle did not start: ' + (warm.failure || '') + ' ' + warm.log.join(' | '));
+      }
+      while (next < jobs.length) {
+        const i = next++;
+        if (sizes[i].error) {
+          results[i] = { swf: jobs[i].swf, loaded: false, traces: [], errors: [], log: [],
+                         screenshots: [], failure: sizes[i].error };
+          continue;
+        }
+        results[i] = await playOne(page, i, jobs[i], sizes[i]);
+      }
+      await page.close().catch(() => {});
+    };
+    const workers = Math.max(1, Math.min(parallel, jobs.length));
+    await Promise.all(Array.from({ length: workers }, worker));
+  } finally {
+    await browser.close().catch(() => {});
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  return results;
+}
+
+// ---- command line ----
+function parseArgs(argv) {
+  const opts = { screenshots: [], clicks: [], parallel: 1, json: false };
+  const value = (i) => {
+    if (i + 1 >= argv.length) throw new Error(`${argv[i]} needs a value`);
+    return argv[i + 1];
+  };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    switch (a) {
+      case '--swf': opts.swf = value(i++); break;
+      case '--time-ms': opts.timeMs = Number(value(i++)); break;
+      case '--until-trace': opts.untilTrace = value(i++); break;
+      case '--jobs': opts.jobs = value(i++); break;
+      case '--out': opts.out = value(i++); break;
+      case '--parallel': opts.parallel = Number(value(i++)); break;
+      case '--json': opts.json = true; break;
+      case '--screenshot-at': {
+        const m = value(i++).match(/^(\d+):(.+)$/);
+        if (!m) throw new Error('--screenshot-at wants MS:PATH');
+        opts.screenshots.push({ atMs: Number(m[1]), path: m[2] });
+        break;
+      }
+      case '--click-at': {
+        const m = value(i++).match(/^(\d+):(-?\d+(?:\.\d+)?),(-?\d+(?:\.\d+)?)$/);
+        if (!m) throw new Error('--click-at wants MS:X,Y');
+        opts.clicks.push({ atMs: Number(m[1]), x: Number(m[2]), y: Number(m[3]) });
+        break;
+      }
+      default: throw new Error(`unknown argument ${a}`);
+    }
+  }
+  if (!opts.swf === !opts.jobs) throw new Error('give either --swf or --jobs');
+  return opts;
+}
+
+async function main() {
+  let opts;
+  try {
+    opts = parseArgs(process.argv.slice(2));
+  } catch (e) {
+    console.error(`play.mjs: ${e.message}`);
+    process.exit(2);
+  }
+  if (opts.jobs) {
+    const jobs = JSON.parse(fs.readFileSync(opts.jobs, 'utf8'));
+    const results = await playAll(jobs, opts.parallel);
+    const text = JSON.stringify(results, null, 1);
+    if (opts.out) fs.writeFileSync(opts.out, text);
+    else process.stdout.write(text + '\n');
+    return;
+  }
+  const job = { swf: opts.swf, timeMs: opts.timeMs, untilTrace: opts.untilTrace,
+                screenshots: opts.screenshots, clicks: opts.clicks };
+  const [result] = await playAll([job], 1);
+  if (opts.json) {
+    process.stdout.write(JSON.stringify(result, null, 1) + '\n');
+  } else {
+    for (const line of result.traces) process.stdout.write(line + '\n');
+    for (const line of result.errors) process.stderr.write('error: ' + line + '\n');
+    if (result.failure) process.stderr.write('failure: ' + result.failure + '\n');
+  }
+  if (result.failure) process.exitCode = 1;
+}
+
+main().catch((e) => {
+  console.error(`play.mjs: ${e.stack || e}`);
+  process.exit(1);
+});
