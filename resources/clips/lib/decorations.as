@@ -46,6 +46,7 @@ _global.pvDecorateBuild = function(clip, kind) {
     var u = Math.min(sz.w, sz.h) / 100;
     var i;
     var m;
+    var t;
     clip.pvTick = function() {
     };
     if (kind == "snow") {
@@ -127,12 +128,12 @@ _global.pvDecorateBuild = function(clip, kind) {
         };
     } else if (kind == "arrow") {
         m = clip.createEmptyMovieClip("bar", 1);
-        pvFillRect(m, 0, sz.h - 9 * u, sz.w, 6 * u, 0x000000, 100);
+        pvFillRect(m, 0, 3 * u, sz.w, 6 * u, 0x000000, 100);
         m = clip.createEmptyMovieClip("arrows", 2);
         for (i = -1; i < sz.w / (8 * u) + 1; i++) {
             m.beginFill(0xFFFFFF, 100);
-            pvPoly(m, [i * 8 * u, sz.h - 8 * u, i * 8 * u + 3 * u, sz.h - 6 * u, i * 8 * u,
-                       sz.h - 4 * u, i * 8 * u + 1.5 * u, sz.h - 6 * u]);
+            pvPoly(m, [i * 8 * u, 4 * u, i * 8 * u + 3 * u, 6 * u, i * 8 * u, 8 * u,
+                       i * 8 * u + 1.5 * u, 6 * u]);
             m.endFill();
         }
         clip.pvTick = function() {
@@ -140,16 +141,21 @@ _global.pvDecorateBuild = function(clip, kind) {
             if (this.arrows._x >= 8 * u) { this.arrows._x -= 8 * u; }
         };
     } else if (kind == "camera") {
+        // Viewfinder corners and a cross, drawn as thin bars (filled shapes keep their look
+        // under the colour transform the movie gives the decoration).
         m = clip.createEmptyMovieClip("view", 1);
-        m.lineStyle(u * 0.8, 0xFFFFFF, 100);
         i = 10 * u;
-        m.moveTo(4 * u, 4 * u + i); m.lineTo(4 * u, 4 * u); m.lineTo(4 * u + i, 4 * u);
-        m.moveTo(sz.w - 4 * u - i, 4 * u); m.lineTo(sz.w - 4 * u, 4 * u); m.lineTo(sz.w - 4 * u, 4 * u + i);
-        m.moveTo(4 * u, sz.h - 4 * u - i); m.lineTo(4 * u, sz.h - 4 * u); m.lineTo(4 * u + i, sz.h - 4 * u);
-        m.moveTo(sz.w - 4 * u - i, sz.h - 4 * u); m.lineTo(sz.w - 4 * u, sz.h - 4 * u);
-        m.lineTo(sz.w - 4 * u, sz.h - 4 * u - i);
-        m.moveTo(sz.w / 2 - 4 * u, sz.h / 2); m.lineTo(sz.w / 2 + 4 * u, sz.h / 2);
-        m.moveTo(sz.w / 2, sz.h / 2 - 4 * u); m.lineTo(sz.w / 2, sz.h / 2 + 4 * u);
+        t = Math.max(2, u * 0.8);
+        pvFillRect(m, 4 * u, 4 * u, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, 4 * u, 4 * u, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - i, 4 * u, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - t, 4 * u, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, 4 * u, sz.h - 4 * u - t, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, 4 * u, sz.h - 4 * u - i, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - i, sz.h - 4 * u - t, i, t, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w - 4 * u - t, sz.h - 4 * u - i, t, i, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w / 2 - 4 * u, sz.h / 2 - t / 2, 8 * u, t, 0xFFFFFF, 100);
+        pvFillRect(m, sz.w / 2 - t / 2, sz.h / 2 - 4 * u, t, 8 * u, 0xFFFFFF, 100);
         m = clip.createEmptyMovieClip("rec", 2);
         pvFillCircle(m, 9 * u, 9 * u, 2 * u, 0xFF2020, 100);
         clip.ticks = 0;
@@ -163,7 +169,7 @@ _global.pvDecorateBuild = function(clip, kind) {
 _global.pvDecorate = function(clip, kind) {
     clip.onEnterFrame = function() {
         if (this.pvTick == undefined) {
-            if (_global.flash_width == undefined && Stage.width <= 0) { return; }
+            if (_global.flash_width == undefined) { return; }
             pvDecorateBuild(this, kind);
             return;
         }

@@ -5,8 +5,12 @@
 // Photo k arrives as _root.mc_k in frame 3 + k; the engine moves the root timeline forward
 // as frames load, so photos that have arrived stay on stage (parked outside it until shown).
 
-_global.PV_PHOTO_DEPTH = 1000;
-_global.PV_MASK_DEPTH = 1002;
+// Depths of what the engine and the theme create on the root. Clips the movie places on its
+// timeline sit at depth - 16384 in these terms (the theme clip at 220 is at -16164, the loading
+// indicator at 5010 is at -11374, the decoration at 5090 is at -11294), so the photos and
+// the theme's upper layer go between the theme clip and the loading indicator.
+_global.PV_PHOTO_DEPTH = -13000;
+_global.PV_MASK_DEPTH = -12998;
 _global.PV_TARGETS = ["_blank", "_parent", "_self", "_top"];
 
 _global.pvEngineStart = function(clip) {

@@ -7,8 +7,9 @@
 // card), bg, bg2, frame, accent, text (colours), orn (ornament), btn (round, square, tab,
 // plain).
 
-_global.PV_THUMB_DEPTH = 1500;
-_global.PV_TOP_DEPTH = 2000;
+// Above the photos, below the loading indicator and the decoration (see engine.as).
+_global.PV_THUMB_DEPTH = -12500;
+_global.PV_TOP_DEPTH = -12000;
 
 _global.pvHex = function(c) {
     var s = "000000" + c.toString(16);
@@ -368,7 +369,21 @@ _global.pvThemeTop = function(top, d, lo) {
     pvOrnaments(f, d, lo, box);
 };
 
+// Draws the theme once the movie's settings exist (the clip may run before them).
 _global.pvThemeStart = function(clip, d) {
+    if (_global.total_images == undefined) {
+        clip.onEnterFrame = function() {
+            if (_global.total_images != undefined) {
+                this.onEnterFrame = undefined;
+                pvThemeBuild(this, d);
+            }
+        };
+        return;
+    }
+    pvThemeBuild(clip, d);
+};
+
+_global.pvThemeBuild = function(clip, d) {
     var sw = pvNum(_global.flash_width, Stage.width);
     var sh = pvNum(_global.flash_height, Stage.height);
     var showTitle = (pvNum(_global.show_title, 0) == 1);

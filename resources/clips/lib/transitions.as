@@ -312,6 +312,8 @@ _global.pvTransEnd = function(st) {
     n._yscale = st.ys;
     n._alpha = 100;
     st.mask.clear();
+    // Clips at negative depths cannot be removed where they are.
+    if (st.mask.getDepth() < 0) { st.mask.swapDepths(1048000); }
     st.mask.removeMovieClip();
     if (st.oldMc != undefined && st.oldMc != n) {
         st.oldMc._visible = false;

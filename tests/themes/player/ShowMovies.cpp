@@ -1,0 +1,285 @@
+#include "ShowMovies.h"
+
+#include "image/PhotoListNode.h"
+#include "platform/Event.h"
+#include "platform/MessageSink.h"
+#include "publish/ClassicBuilder.h"
+#include "swf/Movie.h"
+#include "swf/PrebuiltClip.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace showtest {
+
+namespace {
+
+std::string AppFolder() {
+    const char* folder = std::getenv("PICTAVO_APP_FOLDER");
+    return folder != nullptr ? folder : std::string(PICTAVO_TEST_BINARY_DIR) + "/data";
+}
+
+bool WriteSolidJpeg(const std::string& path, int width, int height, Color c, int quality) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+        row[x * 3] = static_cast<unsigned char>(c.r);
+        row[x * 3 + 1] = static_cast<unsigned char>(c.g);
+        row[x * 3 + 2] = static_cast<unsigned char>(c.b);
+    }
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(file) == 0;
+}
+
+std::optional<Screenshot> ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return std::nullopt;
+    Screenshot s{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    for (std::size_t i = 0; i + 2 < buffer.size(); i += 3) {
+        s.pixels.push_back(Color{buffer[i], buffer[i + 1], buffer[i + 2]});
+    }
+    return s;
+}
+
+// The program folder's clips, as the publish run loads them.
+publish::ClipLoader FolderClips() {
+    return [](int id, std::string_view type,
+              std::string* error) -> std::shared_ptr<const swf::Character> {
+        const std::string path =
+            AppFolder() + "/clips/" + std::string(type) + "_" + std::to_string(id) + ".swf";
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            if (error) *error = "missing clip " + path;
+            return nullptr;
+        }
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        return swf::PrebuiltClip::FromSwf(bytes, error);
+    };
+}
+
+bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error) {
+    publish::ClassicPublishSettings s;
+    s.movieWidth = spec.width;
+    s.movieHeight = spec.height;
+    s.photoWidth = spec.photoWidth > 0 ? spec.photoWidth : spec.width;
+    s.photoHeight = spec.photoHeight > 0 ? spec.photoHeight : spec.height;
+    s.frameRate = 25;
+    s.background = 0x808080;
+    s.themeId = spec.theme;
+    s.decorationId = spec.decoration;
+    s.showThumbnails = spec.thumbnails;
+    s.title = "Album " + spec.name;
+    s.autoPlay = spec.autoPlay;
+    s.autoRepeat = spec.autoRepeat;
+    s.showControlButton = spec.buttons;
+    s.enableUrl = spec.enableUrl;
+    s.continueAfterClick = spec.continueAfterClick;
+    s.useTitle = spec.albumTitle;
+    s.urlTarget = spec.urlTarget;
+    s.tempFolder = folder + "temp/";
+    s.outputFolder = folder;
+    s.clipFolder = AppFolder() + "/clips/";
+    fs::create_directories(s.tempFolder);
+
+    std::vector<std::unique_ptr<_PHOTO_LIST_NODE>> nodes;
+    std::vector<_PHOTO_LIST_NODE*> photos;
+    for (const Photo& p : spec.photos) {
+        auto node = std::make_unique<_PHOTO_LIST_NODE>();
+        std::memset(node.get(), 0, sizeof *node);
+        image::SetNodeText(node->szPath, folder + "photo" + std::to_string(nodes.size()) + ".jpg");
+        image::SetNodeText(node->szTitle, p.title);
+        image::SetNodeText(node->szUrl, p.url);
+        node->nShowDuration = p.show;
+        node->nTransitionDuration = p.transition;
+        node->nTransitionEffect = p.effect;
+        node->nReserved = 1;
+        photos.push_back(node.get());
+        nodes.push_back(std::move(node));
+    }
+    const auto clips = FolderClips();
+    auto movie = publish::BuildClassicSkeleton(s, static_cast<int>(photos.size()), clips, error);
+    if (!movie) return false;
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::ClassicRunContext ctx;
+    ctx.settings = s;
+    ctx.photos = photos;
+    ctx.render = [&spec](const std::string& path, int index, int w, int h, int q) -> long {
+        const int color = spec.photos[static_cast<std::size_t>(index)].color;
+        return WriteSolidJpeg(path, w, h, PhotoColor(color), q) ? 0 : -1;
+    };
+    ctx.loadClip = clips;
+    ctx.cancel = &cancel;
+    ctx.sink = &sink;
+    ctx.renderThreads = 2;
+    publish::ClassicBuilder builder(std::move(ctx), std::move(movie));
+    if (builder.Run() != 0 || cancel.IsSet()) {
+        std::string all;
+        for (const auto& p : builder.Problems()) all += p + "; ";
+        if (error) *error = "publishing " + spec.name + " failed: " + all;
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Strings(const nlohmann::json& j, const char* key) {
+    std::vector<std::string> out;
+    if (j.contains(key) && j[key].is_array()) {
+        for (const auto& v : j[key]) out.push_back(v.get<std::string>());
+    }
+    return out;
+}
+
+}  // namespace
+
+Color PhotoColor(int n) {
+    static constexpr Color kColors[] = {{220, 30, 30},  {30, 200, 40},  {40, 60, 220},
+                                        {230, 200, 20}, {20, 200, 200}, {200, 40, 200}};
+    return kColors[n % 6];
+}
+
+bool ShowResult::PhotoArea(int& x, int& y, int& w, int& h) const {
+    for (const auto& t : traces) {
+        int n = 0;
+        if (std::sscanf(t.c_str(), "pv:ready %d %d %d %d %d", &n, &x, &y, &w, &h) == 5) return true;
+    }
+    return false;
+}
+
+bool ShowResult::HasTrace(const std::string& line) const {
+    for (const auto& t : traces)
+        if (t == line) return true;
+    return false;
+}
+
+int ShowResult::FindTrace(const std::string& prefix) const {
+    for (std::size_t i = 0; i < traces.size(); ++i)
+        if (traces[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std::string& folder,
+                                  const std::string& shotFolder, std::string* error) {
+    fs::create_directories(shotFolder);
+    nlohmann::json jobs = nlohmann::json::array();
+    std::vector<std::vector<std::string>> shotPaths;
+    for (const ShowSpec& spec : shows) {
+        const std::string movieFolder = folder + spec.name + "/";
+        fs::create_directories(movieFolder);
+        if (!Publish(spec, movieFolder, error)) return {};
+        nlohmann::json job;
+        job["swf"] = movieFolder + "myalbum.swf";
+        job["timeMs"] = spec.playMs;
+        if (!spec.untilTrace.empty()) job["untilTrace"] = spec.untilTrace;
+        job["screenshots"] = nlohmann::json::array();
+        shotPaths.emplace_back();
+        for (std::size_t i = 0; i < spec.shotsAt.size(); ++i) {
+            const std::string path =
+                shotFolder + "/" + spec.name + "_" + std::to_string(i) + ".png";
+            fs::remove(path);
+            job["screenshots"].push_back({{"atMs", spec.shotsAt[i]}, {"path", path}});
+            shotPaths.back().push_back(path);
+        }
+        job["clicks"] = nlohmann::json::array();
+        for (const auto& c : spec.clicks) {
+            job["clicks"].push_back({{"atMs", c.atMs}, {"x", c.x}, {"y", c.y}});
+        }
+        jobs.push_back(job);
+    }
+    const std::string jobsPath = folder + "jobs.json";
+    const std::string outPath = folder + "results.json";
+    std::ofstream(jobsPath) << jobs.dump(1);
+    const std::string command = "node '" + std::string(PICTAVO_TEST_SOURCE_DIR) +
+                                "/tests/player/play.mjs' --jobs '" + jobsPath + "' --out '" +
+                                outPath + "' --parallel 3";
+    if (std::system(command.c_str()) != 0) {
+        if (error) *error = "the player harness failed: " + command;
+        return {};
+    }
+    nlohmann::json results;
+    try {
+        std::ifstream in(outPath);
+        in >> results;
+    } catch (const std::exception& e) {
+        if (error) *error = std::string("unreadable harness results: ") + e.what();
+        return {};
+    }
+    std::vector<ShowResult> out;
+    for (std::size_t i = 0; i < shows.size() && i < results.size(); ++i) {
+        const auto& r = results[i];
+        ShowResult s;
+        s.loaded = r.value("loaded", false);
+        s.failure = r.value("failure", "");
+        s.traces = Strings(r, "traces");
+        s.errors = Strings(r, "errors");
+        s.log = Strings(r, "log");
+        s.shotPaths = shotPaths[i];
+        for (const auto& path : shotPaths[i]) s.shots.push_back(ReadPng(path));
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+double FractionNear(const Screenshot& s, int x, int y, int w, int h, Color c, int tolerance) {
+    long near = 0, all = 0;
+    for (int yy = std::max(0, y); yy < std::min(s.height, y + h); ++yy) {
+        for (int xx = std::max(0, x); xx < std::min(s.width, x + w); ++xx) {
+            const Color p = s.At(xx, yy);
+            ++all;
+            near += std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+                    std::abs(p.b - c.b) <= tolerance;
+        }
+    }
+    return all > 0 ? static_cast<double>(near) / static_cast<double>(all) : 0.0;
+}
+
+double FractionDifferent(const Screenshot& a, const Screenshot& b, int x, int y, int w, int h,
+                         int tolerance) {
+    long diff = 0, all = 0;
+    const int width = std::min(a.width, b.width), height = std::min(a.height, b.height);
+    for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy) {
+        for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx) {
+            const Color p = a.At(xx, yy), q = b.At(xx, yy);
+            ++all;
+            diff += std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
+                    std::abs(p.b - q.b) > tolerance;
+        }
+    }
+    return all > 0 ? static_cast<double>(diff) / static_cast<double>(all) : 0.0;
+}
+
+}  // namespace showtest

@@ -1,0 +1,92 @@
+#pragma once
+
+// Classic movies made with the real publisher and the program folder's clips, played in the
+// player harness (Ruffle in headless Chromium), and the screenshots they leave.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace showtest {
+
+struct Color {
+    int r = 0, g = 0, b = 0;
+};
+
+// The colour the test paints photo number n with.
+Color PhotoColor(int n);
+
+struct Photo {
+    int color = 0;  // index for PhotoColor
+    int show = 3;
+    int transition = 1;
+    int effect = 2;
+    std::string title;
+    std::string url;
+};
+
+struct ShowSpec {
+    std::string name;  // file stem; also names the screenshots
+    int width = 480;
+    int height = 360;
+    int photoWidth = 0;  // 0: the movie size
+    int photoHeight = 0;
+    int theme = 17;  // row of the theme table
+    int decoration = 0;
+    bool thumbnails = false;
+    bool autoPlay = true;
+    bool autoRepeat = true;
+    bool buttons = true;
+    bool albumTitle = true;
+    bool enableUrl = false;
+    bool continueAfterClick = true;
+    int urlTarget = 0;
+    std::vector<Photo> photos;
+    // What the harness does, in milliseconds after the movie has loaded.
+    std::vector<int> shotsAt;
+    struct Click {
+        int atMs;
+        int x, y;
+    };
+    std::vector<Click> clicks;
+    int playMs = 6000;
+    // Ends the play early once the movie traces this line.
+    std::string untilTrace;
+};
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<Color> pixels;
+    Color At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+struct ShowResult {
+    bool loaded = false;
+    std::string failure;
+    std::vector<std::string> traces;
+    std::vector<std::string> errors;
+    std::vector<std::string> log;
+    std::vector<std::optional<Screenshot>> shots;  // in the order of shotsAt
+    std::vector<std::string> shotPaths;
+
+    // The photo area the engine reported ("pv:ready n x y w h").
+    bool PhotoArea(int& x, int& y, int& w, int& h) const;
+    bool HasTrace(const std::string& line) const;
+    // Index of the first trace starting with prefix, or -1.
+    int FindTrace(const std::string& prefix) const;
+};
+
+// Publishes every show into `folder`, plays them all in one browser and returns their results
+// in the same order. Screenshots go to `shotFolder` as <name>_<n>.png. A publish failure is
+// reported through `error`.
+std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std::string& folder,
+                                  const std::string& shotFolder, std::string* error);
+
+// Pixels of the rectangle that are within `tolerance` of c in every channel, as a fraction.
+double FractionNear(const Screenshot& s, int x, int y, int w, int h, Color c, int tolerance);
+// Pixels of the rectangle that differ by more than `tolerance` in a channel between a and b.
+double FractionDifferent(const Screenshot& a, const Screenshot& b, int x, int y, int w, int h,
+                         int tolerance);
+
+}  // namespace showtest

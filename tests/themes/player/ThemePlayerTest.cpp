@@ -1,0 +1,477 @@
+// Classic movies published with the real publisher and this build's clips, played in Ruffle.
+// Each test plays its movies as one batch in one browser.
+#include "ShowMovies.h"
+
+#include "publish/ThemeTables.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using showtest::Color;
+using showtest::Photo;
+using showtest::PhotoColor;
+using showtest::ShowResult;
+using showtest::ShowSpec;
+
+namespace {
+
+constexpr int kTolerance = 40;  // JPEG and scaling blur the solid test colours a little
+
+class ShowFolder {
+public:
+    explicit ShowFolder(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                ("pictavo-themes-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ShowFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string Folder() const { return path_.string() + "/"; }
+
+private:
+    fs::path path_;
+};
+
+// Screenshots stay in the build tree for people to look at.
+std::string ShotFolder() {
+    return std::string(PICTAVO_TEST_BINARY_DIR) + "/screenshots";
+}
+
+std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolder& folder) {
+    std::string error;
+    auto results = showtest::PlayShows(shows, folder.Folder(), ShotFolder(), &error);
+    EXPECT_EQ(results.size(), shows.size()) << error;
+    return results;
+}
+
+// Plays the shows; those whose run `conclusive` rejects (a busy machine can make the
+// browser miss every moment it was asked for) are played once more, on their own.
+std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
+                                      const std::function<bool(const ShowResult&)>& conclusive) {
+    auto results = Play(shows, folder);
+    if (results.size() != shows.size()) return results;
+    std::vector<ShowSpec> again;
+    std::vector<std::size_t> where;
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        if (!conclusive(results[i])) {
+            again.push_back(shows[i]);
+            again.back().name += "_again";
+            where.push_back(i);
+        }
+    }
+    if (again.empty()) return results;
+    const ShowFolder retry(shows.front().name + "_again");
+    auto second = Play(again, retry);
+    for (std::size_t k = 0; k < second.size() && k < where.size(); ++k) {
+        results[where[k]] = std::move(second[k]);
+    }
+    return results;
+}
+
+void ExpectPlayedCleanly(const ShowSpec& spec, const ShowResult& r) {
+    EXPECT_TRUE(r.loaded) << spec.name << ": " << r.failure;
+    EXPECT_TRUE(r.failure.empty()) << spec.name << ": " << r.failure;
+    for (const auto& e : r.errors) ADD_FAILURE() << spec.name << ": player error: " << e;
+}
+
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    // The middle part, away from edges that scaling smooths.
+    Area Inner() const { return {x + w / 8, y + h / 8, w * 3 / 4, h * 3 / 4}; }
+};
+
+bool PhotoAreaOf(const ShowResult& r, Area& a) {
+    return r.PhotoArea(a.x, a.y, a.w, a.h);
+}
+
+// The photo numbers in the order the show changed to them.
+std::vector<int> PhotoSequence(const ShowResult& r) {
+    std::vector<int> seq;
+    for (const auto& t : r.traces) {
+        int k = 0, effect = 0;
+        if (std::sscanf(t.c_str(), "pv:photo %d %d", &k, &effect) == 2) seq.push_back(k);
+    }
+    return seq;
+}
+
+TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
+    ShowFolder folder("themes");
+    std::vector<ShowSpec> shows;
+    for (int row = 0; row < kFrameThemeCount; ++row) {
+        ShowSpec s;
+        s.name = "theme_" + std::to_string(row);
+        s.theme = row;
+        const std::string name = g_FrameThemeInfo[row].szName;
+        if (name == "Photo Album" || name == "Old Book") {
+            // Fixed-size themes: the catalogue's movie and photo sizes.
+            s.width = 640;
+            s.height = 480;
+            s.photoWidth = 262;
+            s.photoHeight = 312;
+        }
+        s.thumbnails = name.find("humbnail") != std::string::npos || name == "Film";
+        s.photos = {Photo{0, 2, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
+                    Photo{2, 4, 1, 2, "Third"}};
+        // Several moments: the harness's clock drifts when the machine is busy.
+        s.shotsAt = {1200, 2400, 3600, 4800, 6000};
+        s.playMs = 6100;
+        shows.push_back(s);
+    }
+    const auto sawBoth = [](const ShowResult& r) {
+        Area area;
+        if (!PhotoAreaOf(r, area)) return false;
+        const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
+        int seen = 0;
+        for (const auto& shot : r.shots) {
+            if (shot && showtest::FractionNear(*shot, middle.x, middle.y, middle.w, middle.h,
+                                               PhotoColor(seen), kTolerance) > 0.9) {
+                if (++seen == 2) return true;
+            }
+        }
+        return false;
+    };
+    const auto results = PlayWithRetry(shows, folder, sawBoth);
+    ASSERT_EQ(results.size(), shows.size());
+    std::map<std::vector<int>, std::string> looks;
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name + " " + g_FrameThemeInfo[s.theme].szName);
+        ExpectPlayedCleanly(s, r);
+        EXPECT_TRUE(r.HasTrace(std::string("pv:theme ") + g_FrameThemeInfo[s.theme].szName));
+        EXPECT_TRUE(r.HasTrace("pv:shown 1"));
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        const Area in = area.Inner();
+        // The photo is fitted into the area, so the area's middle shows the photo's colour.
+        const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
+        int first = -1, second = -1;
+        for (std::size_t k = 0; k < r.shots.size(); ++k) {
+            if (!r.shots[k]) continue;  // a screenshot the busy browser did not take
+            const auto& shot = *r.shots[k];
+            if (first < 0 && showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h,
+                                                    PhotoColor(0), kTolerance) > 0.9) {
+                first = static_cast<int>(k);
+            }
+            if (first >= 0 && second < 0 &&
+                showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h, PhotoColor(1),
+                                       kTolerance) > 0.9 &&
+                showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance) <
+                    0.01) {
+                second = static_cast<int>(k);
+            }
+        }
+        ASSERT_GE(first, 0) << "the first photo never showed in the photo area";
+        EXPECT_GT(second, first) << "the second photo did not follow the first";
+        std::vector<int> pixels;
+        for (const Color& c : r.shots[static_cast<std::size_t>(first)]->pixels) {
+            pixels.push_back(c.r << 16 | c.g << 8 | c.b);
+        }
+        const auto [it, fresh] = looks.emplace(pixels, s.name);
+        EXPECT_TRUE(fresh) << s.name << " looks exactly like " << it->second;
+    }
+}
+
+TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
+    ShowFolder folder("transitions");
+    std::vector<ShowSpec> shows;
+    for (int effect = 0; effect < 52; ++effect) {
+        ShowSpec s;
+        s.name = "transition_" + std::to_string(effect);
+        s.width = 320;
+        s.height = 240;
+        s.theme = 56;  // "(none)": the photo fills the stage
+        s.buttons = false;
+        s.albumTitle = false;
+        s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 3, effect}};
+        s.shotsAt = {800, 2300, 3100, 3900, 4700, 6500};
+        s.playMs = 6600;
+        shows.push_back(s);
+    }
+    // Conclusive: the first photo alone, then at least one moment neither photo alone, then
+    // the second photo alone.
+    const auto sawTheWay = [](const ShowResult& r) {
+        Area area;
+        if (!PhotoAreaOf(r, area)) return false;
+        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
+        int stage = 0;
+        for (const auto& shot : r.shots) {
+            if (!shot) continue;
+            const bool first = showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, PhotoColor(0),
+                                                      kTolerance) > 0.98;
+            const bool second = showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, PhotoColor(1),
+                                                       kTolerance) > 0.98;
+            if (first)
+                stage = 1;
+            else if (stage == 1 && !second)
+                stage = 2;
+            else if (stage == 2 && second)
+                stage = 3;
+        }
+        return stage == 3;
+    };
+    const auto results = PlayWithRetry(shows, folder, sawTheWay);
+    ASSERT_EQ(results.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name);
+        ExpectPlayedCleanly(s, r);
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        // Above the caption bar of the theme, where only the photos are.
+        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
+        const auto near = [&](const showtest::Screenshot& shot, int photo) {
+            return showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(photo),
+                                          kTolerance) > 0.98;
+        };
+        const showtest::Screenshot* before = nullptr;
+        std::vector<const showtest::Screenshot*> during;
+        for (std::size_t k = 0; k < r.shots.size(); ++k) {
+            if (!r.shots[k]) continue;  // a screenshot the busy browser did not take
+            if (near(*r.shots[k], 0)) {
+                before = &*r.shots[k];
+                during.clear();
+            } else if (before != nullptr && !near(*r.shots[k], 1)) {
+                during.push_back(&*r.shots[k]);
+            }
+        }
+        ASSERT_NE(before, nullptr) << "the first photo never showed alone";
+        ASSERT_TRUE(r.shots.back()) << "no screenshot at the end";
+        const auto& after = *r.shots.back();
+        EXPECT_TRUE(near(after, 1)) << "the new photo does not show alone at the end";
+        bool halfway = false;
+        for (const auto* shot : during) {
+            halfway |= showtest::FractionDifferent(*shot, *before, in.x, in.y, in.w, in.h,
+                                                   kTolerance) > 0.05 &&
+                       showtest::FractionDifferent(*shot, after, in.x, in.y, in.w, in.h,
+                                                   kTolerance) > 0.05;
+        }
+        EXPECT_TRUE(halfway) << "no moment between the photos differs from both";
+        const std::vector<int> seq = PhotoSequence(r);
+        ASSERT_GE(seq.size(), 2u);
+        int k = 0, played = 0;
+        ASSERT_EQ(
+            std::sscanf(r.traces[static_cast<std::size_t>(r.FindTrace("pv:photo 1 "))].c_str(),
+                        "pv:photo %d %d", &k, &played),
+            2);
+        if (s.photos[1].effect == 0) {
+            EXPECT_GE(played, 1) << "random picks one of the others";
+            EXPECT_LE(played, 51);
+        } else {
+            EXPECT_EQ(played, s.photos[1].effect);
+        }
+    }
+}
+
+// Where the theme put its buttons and thumbnails, from the movie's own report.
+struct Controls {
+    std::map<std::string, std::pair<int, int>> buttons;
+    std::map<int, std::pair<int, int>> thumbs;
+};
+
+Controls ReadControls(const ShowResult& r) {
+    Controls c;
+    for (const auto& t : r.traces) {
+        char name[32] = {};
+        int a = 0, x = 0, y = 0;
+        if (std::sscanf(t.c_str(), "pv:button %31s %d %d", name, &x, &y) == 3)
+            c.buttons[name] = {x, y};
+        if (std::sscanf(t.c_str(), "pv:thumb %d %d %d", &a, &x, &y) == 3) c.thumbs[a] = {x, y};
+    }
+    return c;
+}
+
+TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
+    ShowFolder folder("controls");
+    const std::vector<Photo> three = {Photo{0, 1, 1, 2}, Photo{1, 1, 1, 29}, Photo{2, 1, 1, 2}};
+    // A first short run learns where the themes put their controls.
+    ShowSpec probe;
+    probe.name = "controls_probe";
+    probe.theme = 0;
+    probe.autoPlay = false;
+    probe.photos = three;
+    probe.playMs = 20000;
+    probe.untilTrace = "pv:shown 0";
+    ShowSpec strip = probe;
+    strip.name = "controls_strip_probe";
+    strip.theme = 20;  // "Thumbnail at bottom"
+    strip.thumbnails = true;
+    const auto probes = Play({probe, strip}, folder);
+    ASSERT_EQ(probes.size(), 2u);
+    const Controls c = ReadControls(probes[0]);
+    const Controls t = ReadControls(probes[1]);
+    ASSERT_TRUE(c.buttons.count("toggle") && c.buttons.count("next") && c.buttons.count("prev"));
+    ASSERT_TRUE(t.thumbs.count(2));
+    Area area;
+    ASSERT_TRUE(PhotoAreaOf(probes[0], area));
+    const auto at = [](int ms, std::pair<int, int> p) {
+        return ShowSpec::Click{ms, p.first, p.second};
+    };
+
+    ShowSpec waits = probe;
+    waits.name = "controls_play";
+    waits.playMs = 15000;
+    waits.untilTrace = "pv:shown 1";
+    waits.clicks = {at(3000, c.buttons.at("toggle"))};
+
+    ShowSpec steps = probe;
+    steps.name = "controls_next_prev";
+    steps.playMs = 10000;
+    steps.clicks = {at(3000, c.buttons.at("next")), at(4500, c.buttons.at("next")),
+                    at(6000, c.buttons.at("prev"))};
+
+    ShowSpec link = probe;
+    link.name = "controls_link";
+    link.autoPlay = true;
+    link.enableUrl = true;
+    link.continueAfterClick = false;
+    link.urlTarget = 3;
+    link.photos = {Photo{0, 6, 1, 2, "", "http://127.0.0.1:9/linked.html"}, Photo{1, 4, 1, 2}};
+    link.playMs = 12000;
+    link.untilTrace = "pv:pause";
+    link.clicks = {{3000, area.x + area.w / 2, area.y + area.h / 2}};
+
+    ShowSpec thumbs = strip;
+    thumbs.name = "controls_thumbnail";
+    thumbs.photos = {Photo{0, 9, 1, 2}, Photo{1, 9, 1, 2}, Photo{2, 9, 1, 2}};
+    thumbs.playMs = 6100;
+    thumbs.shotsAt = {4500, 6000};
+    thumbs.clicks = {at(3000, t.thumbs.at(2))};
+
+    const std::vector<ShowSpec> shows = {waits, steps, link, thumbs};
+    const auto r = Play(shows, folder);
+    ASSERT_EQ(r.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) ExpectPlayedCleanly(shows[i], r[i]);
+
+    // Without autoplay nothing moves until Play is clicked.
+    const int play = r[0].FindTrace("pv:play");
+    const int next = r[0].FindTrace("pv:photo 1 ");
+    ASSERT_GE(play, 0) << "Play was not clicked";
+    EXPECT_GT(next, play) << "the show moved before Play, or not at all";
+
+    // Next, Next, Previous.
+    EXPECT_EQ(PhotoSequence(r[1]), (std::vector<int>{0, 1, 2, 1}));
+    EXPECT_LT(r[1].FindTrace("pv:play"), 0);
+
+    // A click on the photo asks the page to open its link in the chosen window, and the show
+    // pauses because it should not go on after a click.
+    const int linked = r[2].FindTrace("pv:link http://127.0.0.1:9/linked.html _top");
+    EXPECT_GE(linked, 0);
+    // The player reports that the movie asked to open a URL (the harness's page refuses).
+    bool navigated = false;
+    for (std::size_t i = 0; i < r[2].log.size(); ++i) {
+        navigated |= r[2].log[i].find("navigator") != std::string::npos &&
+                     r[2].log[i].find("open a URL") != std::string::npos;
+    }
+    EXPECT_TRUE(navigated) << "the player was not asked to open the link";
+    EXPECT_GT(r[2].FindTrace("pv:pause"), linked);
+    EXPECT_LT(r[2].FindTrace("pv:photo 1 "), 0);
+
+    // A click on the third thumbnail shows the third photo.
+    EXPECT_EQ(PhotoSequence(r[3]), (std::vector<int>{0, 2}));
+    Area stripArea;
+    ASSERT_TRUE(PhotoAreaOf(r[3], stripArea));
+    const Area middle{stripArea.x + stripArea.w / 3, stripArea.y + stripArea.h / 3, stripArea.w / 3,
+                      stripArea.h / 3};
+    bool third = false;
+    for (const auto& shot : r[3].shots) {
+        ASSERT_TRUE(shot);
+        third |= showtest::FractionNear(*shot, middle.x, middle.y, middle.w, middle.h,
+                                        PhotoColor(2), kTolerance) > 0.9;
+    }
+    EXPECT_TRUE(third) << "the third photo did not show after its thumbnail was clicked";
+}
+
+TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
+    ShowFolder folder("decorations");
+    std::vector<ShowSpec> shows;
+    for (int row = 0; row < kDecorationCount; ++row) {
+        ShowSpec s;
+        s.name = "decoration_" + std::to_string(row);
+        s.width = 320;
+        s.height = 240;
+        s.theme = 56;
+        s.buttons = false;
+        s.albumTitle = false;
+        s.decoration = row;
+        s.photos = {Photo{1, 9, 1, 2}};
+        s.shotsAt = {2000, 2500, 3000, 3500};
+        s.playMs = 3600;
+        shows.push_back(s);
+    }
+    const auto photoTwice = [](const ShowResult& r) {
+        Area area;
+        if (!PhotoAreaOf(r, area)) return false;
+        int moments = 0;
+        for (const auto& shot : r.shots) {
+            moments += shot && showtest::FractionNear(*shot, area.x, area.y, area.w, area.h * 2 / 3,
+                                                      PhotoColor(1), kTolerance) >= 0.5;
+        }
+        return moments >= 2;
+    };
+    const auto results = PlayWithRetry(shows, folder, photoTwice);
+    ASSERT_EQ(results.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name);
+        ExpectPlayedCleanly(s, r);
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        const Area in{area.x, area.y, area.w, area.h * 2 / 3};
+        const double alpha = g_DecorationInfo[i].dAlpha;
+        // How far any pixel of the photo strays from its colour, over the moments at which
+        // the photo was on stage.
+        const Color photo = PhotoColor(1);
+        int stray = 0, moments = 0;
+        bool moved = false;
+        const showtest::Screenshot* last = nullptr;
+        for (const auto& shot : r.shots) {
+            if (!shot) continue;  // a screenshot the busy browser did not take
+            if (showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, photo, kTolerance) < 0.5) {
+                continue;  // not started yet
+            }
+            ++moments;
+            for (int y = in.y; y < in.y + in.h; ++y) {
+                for (int x = in.x; x < in.x + in.w; ++x) {
+                    const Color p = shot->At(x, y);
+                    stray = std::max({stray, std::abs(p.r - photo.r), std::abs(p.g - photo.g),
+                                      std::abs(p.b - photo.b)});
+                }
+            }
+            if (last != nullptr) {
+                moved |= showtest::FractionDifferent(*shot, *last, in.x, in.y, in.w, in.h, 8) > 0;
+            }
+            last = &*shot;
+        }
+        ASSERT_GE(moments, 2) << "the photo was not on stage";
+        if (g_DecorationInfo[i].nDecorateId == 0) {
+            EXPECT_LE(stray, kTolerance) << "no decoration, yet something covers the photo";
+            continue;
+        }
+        EXPECT_GT(stray, kTolerance) << "the decoration does not show over the photo";
+        // Blending with alpha a moves a channel by at most a * 255; where two of the
+        // decoration's shapes overlap, each is blended in turn.
+        const double twice = 1.0 - (1.0 - alpha) * (1.0 - alpha);
+        EXPECT_LE(stray, static_cast<int>(twice * 255) + kTolerance)
+            << "drawn stronger than its alpha";
+        if (alpha >= 1.0) {
+            EXPECT_GT(stray, 120) << "an opaque decoration looks faint";
+        }
+        EXPECT_TRUE(moved) << "the decoration does not move";
+    }
+}
+
+}  // namespace
