@@ -239,8 +239,22 @@ async function playOne(page, id, job, size) {
     await page.evaluate(() => stopMovie()).catch(() => {});
     page.off('console', onConsole);
     page.off('pageerror', onPageError);
+    await settle(page);
   }
   return result;
+}
+
+// Lines a stopped movie still causes (a late 404 of a load it started) must not be counted
+// against the next movie: wait until the page has been quiet for a moment.
+async function settle(page, quietMs = 300, maxMs = 3000) {
+  let last = Date.now();
+  const onLine = () => { last = Date.now(); };
+  page.on('console', onLine);
+  page.on('pageerror', onLine);
+  const start = Date.now();
+  while (Date.now() - last < quietMs && Date.now() - start < maxMs) await sleep(50);
+  page.off('console', onLine);
+  page.off('pageerror', onLine);
 }
 
 async function playAll(jobs, parallel) {
