@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 #include "MovieModel.h"
-#include "TempFolder.h"
+#include "../TempFolder.h"
 
 #include "platform/MessageSink.h"
 #include "publish/BackgroundMusic.h"

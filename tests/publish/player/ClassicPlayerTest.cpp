@@ -1,7 +1,7 @@
 // A published classic movie with the real FRAME clips, played in the player harness.
 #include "Fixtures.h"
 #include "PlayerHarness.h"
-#include "TempFolder.h"
+#include "../TempFolder.h"
 
 #include "document/AlbumProject.h"
 #include "platform/MessageSink.h"

@@ -1,6 +1,6 @@
 #include "publish/OutputNames.h"
 
-#include "TempFolder.h"
+#include "../TempFolder.h"
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
