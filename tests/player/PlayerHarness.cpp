@@ -107,11 +107,16 @@ bool PlayAll(const std::vector<Job>& jobs, std::vector<Result>& results, std::st
         if (job.untilTrace) j["untilTrace"] = *job.untilTrace;
         j["screenshots"] = json::array();
         for (const auto& s : job.screenshots) {
-            j["screenshots"].push_back({{"atMs", s.atMs}, {"path", fs::absolute(s.path).string()}});
+            json shot{{"atMs", s.atMs}, {"path", fs::absolute(s.path).string()}};
+            if (!s.afterTrace.empty()) shot["afterTrace"] = s.afterTrace;
+            j["screenshots"].push_back(std::move(shot));
         }
         j["clicks"] = json::array();
-        for (const auto& c : job.clicks)
-            j["clicks"].push_back({{"atMs", c.atMs}, {"x", c.x}, {"y", c.y}});
+        for (const auto& c : job.clicks) {
+            json click{{"atMs", c.atMs}, {"x", c.x}, {"y", c.y}};
+            if (!c.afterTrace.empty()) click["afterTrace"] = c.afterTrace;
+            j["clicks"].push_back(std::move(click));
+        }
         list.push_back(std::move(j));
     }
     const fs::path jobsFile = work / "jobs.json";

@@ -9,14 +9,18 @@
 namespace player {
 
 struct Screenshot {
-    int atMs = 0;  // after Ruffle reported the movie loaded
+    int atMs = 0;  // after Ruffle reported the movie loaded, or after afterTrace
     std::string path;
+    // When set, atMs counts from the first trace line starting with this; the screenshot is
+    // not taken when no such line comes while the movie plays.
+    std::string afterTrace;
 };
 
 struct Click {
     int atMs = 0;
     double x = 0;  // stage coordinates in pixels
     double y = 0;
+    std::string afterTrace;  // as for Screenshot
 };
 
 struct Job {

@@ -164,6 +164,49 @@ TEST_F(PlayerHarness, ReportsTracesErrorsScreenshotsAndClicksOfEachMovie) {
     EXPECT_LE(ticker.traces.size(), 5u) << ticker.Describe();
 }
 
+// The stage turns from green to red a while after the start, with a trace line; events timed
+// from that line see it after the change wherever the load put it.
+TEST_F(PlayerHarness, TimesEventsFromATraceLine) {
+    std::vector<player::Job> jobs(1);
+    jobs[0].swf = Movie(folder_, "late", std::string(kStageScript) + R"(
+var id = setInterval(function() {
+    clearInterval(id);
+    bg.clear();
+    fill(bg, 0xFF0000, 0, 0, 200, 150);
+    trace("turned");
+}, 1500);
+)");
+    jobs[0].timeMs = 5000;
+    jobs[0].screenshots = {{100, folder_.File("before.png")},
+                           {300, folder_.File("after.png"), "turn"},
+                           {0, folder_.File("never.png"), "no such line"}};
+    jobs[0].clicks = {{200, 40, 40, "turned"}};
+
+    std::vector<player::Result> results;
+    std::string error;
+    ASSERT_TRUE(player::PlayAll(jobs, results, &error)) << error;
+    ASSERT_EQ(results.size(), 1u);
+    const player::Result& r = results[0];
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_EQ(r.traces, (std::vector<std::string>{"start", "turned", "pressed 40,40"}))
+        << r.Describe();
+
+    const auto before = PixelAt(folder_.File("before.png"), 150, 100);
+    const auto after = PixelAt(folder_.File("after.png"), 150, 100);
+    ASSERT_TRUE(before && after);
+    EXPECT_TRUE(Near(*before, 0, 255, 0)) << before->r << "," << before->g << "," << before->b;
+    EXPECT_TRUE(Near(*after, 255, 0, 0)) << after->r << "," << after->g << "," << after->b;
+
+    // A screenshot waiting for a line that never comes is reported as not taken.
+    ASSERT_EQ(r.screenshots.size(), 3u);
+    const auto never = std::find_if(r.screenshots.begin(), r.screenshots.end(), [&](const auto& s) {
+        return s.path == folder_.File("never.png");
+    });
+    ASSERT_NE(never, r.screenshots.end());
+    EXPECT_FALSE(never->ok);
+    EXPECT_FALSE(fs::exists(folder_.File("never.png")));
+}
+
 TEST(ClipCompiler, ReportsCompileErrorsWithFileLineAndColumn) {
     Folder folder;
     const std::string good = folder.File("good.as");

@@ -9,9 +9,12 @@
 // Many movies in one browser (a JSON array of jobs, results written as a JSON array):
 //   node play.mjs --jobs jobs.json [--out results.json] [--parallel N]
 // A job is {"swf": path, "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
-// "path": p}], "clicks": [{"atMs": n, "x": x, "y": y}]}; a result is {"swf", "loaded",
-// "traces": [...], "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok"}],
-// "failure": text}.
+// "path": p, "afterTrace": prefix}], "clicks": [{"atMs": n, "x": x, "y": y, "afterTrace":
+// prefix}]}; a result is {"swf", "loaded", "traces": [...], "errors": [...], "log": [...],
+// "screenshots": [{"atMs", "path", "ok"}], "failure": text}.
+// With "afterTrace", atMs counts from the first trace line that starts with the prefix
+// instead of from the load, so a busy machine cannot shift the moment against the movie's
+// own clock; the event is dropped (a screenshot with ok false) when that line never comes.
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -174,6 +177,11 @@ async function playOne(page, id, job, size) {
   await page.setViewportSize({ width: Math.max(size.width, 16), height: Math.max(size.height, 16) });
   let loadedAt = 0;
   let untilSeen = false;
+  // Trace prefixes that events are timed from, and when each was first seen (0: not yet).
+  const anchors = new Map();
+  for (const e of [...(job.screenshots || []), ...(job.clicks || [])]) {
+    if (e.afterTrace !== undefined) anchors.set(e.afterTrace, 0);
+  }
   let wake = null;
   // Resolves after `ms` or at the next console line, whichever comes first.
   const nextLineOr = (ms) => new Promise((resolve) => {
@@ -188,8 +196,12 @@ async function playOne(page, id, job, size) {
       result.loaded = true;
     }
     const kind = classify(msg.type(), text, result);
-    if (kind === 'trace' && job.untilTrace !== undefined && result.traces.at(-1) === job.untilTrace) {
-      untilSeen = true;
+    if (kind === 'trace') {
+      const line = result.traces.at(-1);
+      for (const prefix of anchors.keys()) {
+        if (!anchors.get(prefix) && line.startsWith(prefix)) anchors.set(prefix, Date.now());
+      }
+      if (job.untilTrace !== undefined && line === job.untilTrace) untilSeen = true;
     }
     if (wake) wake();
   };
@@ -209,13 +221,40 @@ async function playOne(page, id, job, size) {
     }
     const player = await page.$('#player');
     const box = await player.boundingBox();
-    const events = [
-      ...(job.screenshots || []).map((s) => ({ at: s.atMs, kind: 'shot', shot: s })),
-      ...(job.clicks || []).map((c) => ({ at: c.atMs, kind: 'click', click: c })),
-    ].sort((a, b) => a.at - b.at || (a.kind === 'click' ? -1 : 1));
-    for (const event of events) {
-      const wait = loadedAt + event.at - Date.now();
-      if (wait > 0) await sleep(wait);
+    const pending = [
+      ...(job.screenshots || []).map((s) => ({ at: s.atMs, after: s.afterTrace, kind: 'shot', shot: s })),
+      ...(job.clicks || []).map((c) => ({ at: c.atMs, after: c.afterTrace, kind: 'click', click: c })),
+    ];
+    const end = loadedAt + (job.timeMs ?? 1000);
+    // When an event is due, or undefined while its trace has not come yet.
+    const dueAt = (e) => {
+      if (e.after === undefined) return loadedAt + e.at;
+      const seen = anchors.get(e.after);
+      return seen ? seen + e.at : undefined;
+    };
+    while (pending.length > 0) {
+      let best = -1;
+      let bestDue = Infinity;
+      pending.forEach((e, i) => {
+        const due = dueAt(e);
+        // Clicks before screenshots of the same moment.
+        if (due !== undefined && (due < bestDue || (due === bestDue && e.kind === 'click'))) {
+          best = i;
+          bestDue = due;
+        }
+      });
+      if (best < 0) {
+        // Only events whose trace has not come: wait for it while the movie plays.
+        if (untilSeen || Date.now() >= end) break;
+        await nextLineOr(Math.max(1, end - Date.now()));
+        continue;
+      }
+      if (bestDue > Date.now()) {
+        // Wake on every console line too, in case it is an awaited trace.
+        await nextLineOr(Math.max(1, bestDue - Date.now()));
+        continue;
+      }
+      const [event] = pending.splice(best, 1);
       if (event.kind === 'click') {
         await page.mouse.click(box.x + event.click.x, box.y + event.click.y);
       } else {
@@ -229,7 +268,12 @@ async function playOne(page, id, job, size) {
         result.screenshots.push(entry);
       }
     }
-    const end = loadedAt + (job.timeMs ?? 1000);
+    // Screenshots whose trace never came are reported as not taken.
+    for (const e of pending) {
+      if (e.kind !== 'shot') continue;
+      const why = `the trace "${e.after}" never came`;
+      result.screenshots.push({ atMs: e.at, path: e.shot.path, ok: false, error: why });
+    }
     while (!untilSeen && Date.now() < end) {
       await nextLineOr(Math.max(1, end - Date.now()));
     }

@@ -205,10 +205,13 @@ _global.pvFinishTransition = function(E) {
 _global.pvSyncMusic = function(E) {
     var m = _root.music_mc;
     if (m == undefined) { return; }
+    // The frame is traced so that one can tell the stream moved while the show played.
     if (pvNum(_global.havemusic, 0) == 1 && E.playing) {
         m.play();
+        trace("pv:music play " + m._currentframe);
     } else {
         m.stop();
+        trace("pv:music stop " + m._currentframe);
     }
 };
 

@@ -18,6 +18,9 @@ bool WriteSolidJpeg(const std::string& path, int width, int height, Rgb color, i
 // Size and the colour at the centre of a JPEG; false when it cannot be decoded.
 bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, int& width, int& height, Rgb& center);
 
+// A 16-bit stereo WAV file of a 440 Hz tone.
+bool WriteToneWav(const std::string& path, int seconds, int rate);
+
 // The colour a test photo with this number is painted in.
 Rgb PhotoColor(int number);
 

@@ -1,6 +1,6 @@
+#include "../TempFolder.h"
 #include "Fixtures.h"
 #include "MovieModel.h"
-#include "../TempFolder.h"
 
 #include "platform/MessageSink.h"
 #include "publish/BackgroundMusic.h"
@@ -10,46 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A 16-bit stereo WAV file of a 440 Hz tone.
-void WriteToneWav(const std::string& path, int seconds, int rate) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
-    const std::uint32_t dataBytes = frames * 4;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.put(static_cast<char>(v & 0xFF));
-        out.put(static_cast<char>(v >> 8));
-    };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto s = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        u16(static_cast<std::uint16_t>(s));
-        u16(static_cast<std::uint16_t>(s));
-    }
-}
-
-}  // namespace
 
 TEST(MovieMusicSampleRate, OnlyRatesAStreamCanDeclare) {
     EXPECT_EQ(publish::MovieMusicSampleRate(48000), 44100);
@@ -63,7 +27,7 @@ TEST(MovieMusicSampleRate, OnlyRatesAStreamCanDeclare) {
 TEST(ClassicMusic, MusicIsEncodedAndStreamedByMusicMc) {
     TempFolder dir;
     const std::string wav = dir / "tone.wav";
-    WriteToneWav(wav, 3, 48000);
+    fixtures::WriteToneWav(wav, 3, 48000);
 
     publish::ClassicPublishSettings s;
     s.tempFolder = dir.Folder() + "temp/";

@@ -1,15 +1,15 @@
 #include "ShowMovies.h"
 
+#include "PlayerHarness.h"
 #include "image/PhotoListNode.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
+#include "publish/BackgroundMusic.h"
 #include "publish/ClassicBuilder.h"
 #include "swf/Movie.h"
 #include "swf/PrebuiltClip.h"
 
-#include <jpeglib.h>
 #include <png.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,36 +28,6 @@ namespace {
 std::string AppFolder() {
     const char* folder = std::getenv("PICTAVO_APP_FOLDER");
     return folder != nullptr ? folder : std::string(PICTAVO_TEST_BINARY_DIR) + "/data";
-}
-
-bool WriteSolidJpeg(const std::string& path, int width, int height, Color c, int quality) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
-        row[x * 3] = static_cast<unsigned char>(c.r);
-        row[x * 3 + 1] = static_cast<unsigned char>(c.g);
-        row[x * 3 + 2] = static_cast<unsigned char>(c.b);
-    }
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
 }
 
 std::optional<Screenshot> ReadPng(const std::string& path) {
@@ -111,6 +81,14 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
     s.useTitle = spec.albumTitle;
     s.urlTarget = spec.urlTarget;
     s.tempFolder = folder + "temp/";
+    if (spec.musicSeconds > 0) {
+        const std::string tone = folder + "tone.wav";
+        if (!fixtures::WriteToneWav(tone, spec.musicSeconds, 44100)) {
+            if (error) *error = "cannot write " + tone;
+            return false;
+        }
+        s.musicList = {tone};
+    }
     s.outputFolder = folder;
     s.clipFolder = AppFolder() + "/clips/";
     fs::create_directories(s.tempFolder);
@@ -140,7 +118,16 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
     ctx.photos = photos;
     ctx.render = [&spec](const std::string& path, int index, int w, int h, int q) -> long {
         const int color = spec.photos[static_cast<std::size_t>(index)].color;
-        return WriteSolidJpeg(path, w, h, PhotoColor(color), q) ? 0 : -1;
+        return fixtures::WriteSolidJpeg(path, w, h, PhotoColor(color), q) ? 0 : -1;
+    };
+    publish::MusicJob music;
+    music.settings = &s;
+    music.showSeconds = publish::TotalShowSeconds(photos);
+    music.cancel = &cancel;
+    music.sink = &sink;
+    music.sampleRate = publish::MovieMusicSampleRate(s.sampleRate);
+    ctx.encodeMusic = [&music](int& seconds, std::string* why) {
+        return publish::EncodeBackgroundMusic(music, seconds, why);
     };
     ctx.loadClip = clips;
     ctx.cancel = &cancel;
@@ -156,21 +143,7 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
     return true;
 }
 
-std::vector<std::string> Strings(const nlohmann::json& j, const char* key) {
-    std::vector<std::string> out;
-    if (j.contains(key) && j[key].is_array()) {
-        for (const auto& v : j[key]) out.push_back(v.get<std::string>());
-    }
-    return out;
-}
-
 }  // namespace
-
-Color PhotoColor(int n) {
-    static constexpr Color kColors[] = {{220, 30, 30},  {30, 200, 40},  {40, 60, 220},
-                                        {230, 200, 20}, {20, 200, 200}, {200, 40, 200}};
-    return kColors[n % 6];
-}
 
 bool ShowResult::PhotoArea(int& x, int& y, int& w, int& h) const {
     for (const auto& t : traces) {
@@ -195,60 +168,42 @@ int ShowResult::FindTrace(const std::string& prefix) const {
 std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std::string& folder,
                                   const std::string& shotFolder, std::string* error) {
     fs::create_directories(shotFolder);
-    nlohmann::json jobs = nlohmann::json::array();
-    std::vector<std::vector<std::string>> shotPaths;
+    std::vector<player::Job> jobs;
     for (const ShowSpec& spec : shows) {
         const std::string movieFolder = folder + spec.name + "/";
         fs::create_directories(movieFolder);
         if (!Publish(spec, movieFolder, error)) return {};
-        nlohmann::json job;
-        job["swf"] = movieFolder + "myalbum.swf";
-        job["timeMs"] = spec.playMs;
-        if (!spec.untilTrace.empty()) job["untilTrace"] = spec.untilTrace;
-        job["screenshots"] = nlohmann::json::array();
-        shotPaths.emplace_back();
-        for (std::size_t i = 0; i < spec.shotsAt.size(); ++i) {
+        player::Job job;
+        job.swf = movieFolder + "myalbum.swf";
+        job.timeMs = spec.playMs;
+        if (!spec.untilTrace.empty()) job.untilTrace = spec.untilTrace;
+        for (std::size_t i = 0; i < spec.shots.size(); ++i) {
             const std::string path =
                 shotFolder + "/" + spec.name + "_" + std::to_string(i) + ".png";
             fs::remove(path);
-            job["screenshots"].push_back({{"atMs", spec.shotsAt[i]}, {"path", path}});
-            shotPaths.back().push_back(path);
+            job.screenshots.push_back({spec.shots[i].ms, path, spec.shots[i].afterTrace});
         }
-        job["clicks"] = nlohmann::json::array();
         for (const auto& c : spec.clicks) {
-            job["clicks"].push_back({{"atMs", c.atMs}, {"x", c.x}, {"y", c.y}});
+            job.clicks.push_back(
+                {c.at.ms, static_cast<double>(c.x), static_cast<double>(c.y), c.at.afterTrace});
         }
-        jobs.push_back(job);
+        jobs.push_back(std::move(job));
     }
-    const std::string jobsPath = folder + "jobs.json";
-    const std::string outPath = folder + "results.json";
-    std::ofstream(jobsPath) << jobs.dump(1);
-    const std::string command = "node '" + std::string(PICTAVO_TEST_SOURCE_DIR) +
-                                "/tests/player/play.mjs' --jobs '" + jobsPath + "' --out '" +
-                                outPath + "' --parallel 3";
-    if (std::system(command.c_str()) != 0) {
-        if (error) *error = "the player harness failed: " + command;
-        return {};
-    }
-    nlohmann::json results;
-    try {
-        std::ifstream in(outPath);
-        in >> results;
-    } catch (const std::exception& e) {
-        if (error) *error = std::string("unreadable harness results: ") + e.what();
-        return {};
-    }
+    std::vector<player::Result> results;
+    if (!player::PlayAll(jobs, results, error, 3)) return {};
     std::vector<ShowResult> out;
-    for (std::size_t i = 0; i < shows.size() && i < results.size(); ++i) {
-        const auto& r = results[i];
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const player::Result& r = results[i];
         ShowResult s;
-        s.loaded = r.value("loaded", false);
-        s.failure = r.value("failure", "");
-        s.traces = Strings(r, "traces");
-        s.errors = Strings(r, "errors");
-        s.log = Strings(r, "log");
-        s.shotPaths = shotPaths[i];
-        for (const auto& path : shotPaths[i]) s.shots.push_back(ReadPng(path));
+        s.loaded = r.loaded;
+        s.failure = r.failure;
+        s.traces = r.traces;
+        s.errors = r.errors;
+        s.log = r.log;
+        for (const auto& shot : jobs[i].screenshots) {
+            s.shotPaths.push_back(shot.path);
+            s.shots.push_back(ReadPng(shot.path));
+        }
         out.push_back(std::move(s));
     }
     return out;

@@ -3,19 +3,16 @@
 // Classic movies made with the real publisher and the program folder's clips, played in the
 // player harness (Ruffle in headless Chromium), and the screenshots they leave.
 
-#include <cstdint>
+#include "Fixtures.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace showtest {
 
-struct Color {
-    int r = 0, g = 0, b = 0;
-};
-
-// The colour the test paints photo number n with.
-Color PhotoColor(int n);
+using Color = fixtures::Rgb;
+using fixtures::PhotoColor;  // the colour the test paints photo number n with
 
 struct Photo {
     int color = 0;  // index for PhotoColor
@@ -24,6 +21,14 @@ struct Photo {
     int effect = 2;
     std::string title;
     std::string url;
+};
+
+// A moment of the play: milliseconds after the movie loaded, or after the first trace line
+// that starts with afterTrace. Timing from the movie's own lines keeps a busy machine from
+// shifting the moment against the show.
+struct Moment {
+    int ms = 0;
+    std::string afterTrace;
 };
 
 struct ShowSpec {
@@ -42,12 +47,12 @@ struct ShowSpec {
     bool enableUrl = false;
     bool continueAfterClick = true;
     int urlTarget = 0;
+    int musicSeconds = 0;  // > 0: a tone of this length is the show's music
     std::vector<Photo> photos;
-    // What the harness does, in milliseconds after the movie has loaded.
-    std::vector<int> shotsAt;
+    std::vector<Moment> shots;
     struct Click {
-        int atMs;
-        int x, y;
+        Moment at;
+        int x = 0, y = 0;
     };
     std::vector<Click> clicks;
     int playMs = 6000;
@@ -67,7 +72,7 @@ struct ShowResult {
     std::vector<std::string> traces;
     std::vector<std::string> errors;
     std::vector<std::string> log;
-    std::vector<std::optional<Screenshot>> shots;  // in the order of shotsAt
+    std::vector<std::optional<Screenshot>> shots;  // in the order of ShowSpec::shots
     std::vector<std::string> shotPaths;
 
     // The photo area the engine reported ("pv:ready n x y w h").

@@ -123,9 +123,10 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
         s.thumbnails = name.find("humbnail") != std::string::npos || name == "Film";
         s.photos = {Photo{0, 2, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
                     Photo{2, 4, 1, 2, "Third"}};
-        // Several moments: the harness's clock drifts when the machine is busy.
-        s.shotsAt = {1200, 2400, 3600, 4800, 6000};
-        s.playMs = 6100;
+        // Just after each photo is shown, whenever that is.
+        s.shots = {{300, "pv:shown 0"}, {300, "pv:shown 1"}};
+        s.untilTrace = "pv:shown 1";
+        s.playMs = 20000;
         shows.push_back(s);
     }
     const auto sawBoth = [](const ShowResult& r) {
@@ -194,9 +195,16 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         s.theme = 56;  // "(none)": the photo fills the stage
         s.buttons = false;
         s.albumTitle = false;
-        s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 3, effect}};
-        s.shotsAt = {800, 2300, 3100, 3900, 4700, 6500};
-        s.playMs = 6600;
+        // A long transition, so that a busy machine's late screenshots still fall inside it.
+        s.photos = {Photo{0, 2, 1, 2}, Photo{1, 6, 6, effect}};
+        // Before, three moments of the transition, and after.
+        s.shots = {{300, "pv:shown 0"},
+                   {1500, "pv:photo 1 "},
+                   {3000, "pv:photo 1 "},
+                   {4500, "pv:photo 1 "},
+                   {500, "pv:shown 1"}};
+        s.untilTrace = "pv:shown 1";
+        s.playMs = 20000;
         shows.push_back(s);
     }
     // Conclusive: the first photo alone, then at least one moment neither photo alone, then
@@ -316,21 +324,23 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     ASSERT_TRUE(t.thumbs.count(2));
     Area area;
     ASSERT_TRUE(PhotoAreaOf(probes[0], area));
-    const auto at = [](int ms, std::pair<int, int> p) {
-        return ShowSpec::Click{ms, p.first, p.second};
+    const auto at = [](showtest::Moment when, std::pair<int, int> p) {
+        return ShowSpec::Click{std::move(when), p.first, p.second};
     };
 
     ShowSpec waits = probe;
     waits.name = "controls_play";
     waits.playMs = 15000;
     waits.untilTrace = "pv:shown 1";
-    waits.clicks = {at(3000, c.buttons.at("toggle"))};
+    waits.clicks = {at({2000, "pv:shown 0"}, c.buttons.at("toggle"))};
 
     ShowSpec steps = probe;
     steps.name = "controls_next_prev";
-    steps.playMs = 10000;
-    steps.clicks = {at(3000, c.buttons.at("next")), at(4500, c.buttons.at("next")),
-                    at(6000, c.buttons.at("prev"))};
+    steps.playMs = 15000;
+    steps.untilTrace.clear();
+    steps.clicks = {at({1500, "pv:shown 0"}, c.buttons.at("next")),
+                    at({1000, "pv:shown 1"}, c.buttons.at("next")),
+                    at({1000, "pv:shown 2"}, c.buttons.at("prev"))};
 
     ShowSpec link = probe;
     link.name = "controls_link";
@@ -341,16 +351,30 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
     link.photos = {Photo{0, 6, 1, 2, "", "http://127.0.0.1:9/linked.html"}, Photo{1, 4, 1, 2}};
     link.playMs = 12000;
     link.untilTrace = "pv:pause";
-    link.clicks = {{3000, area.x + area.w / 2, area.y + area.h / 2}};
+    link.clicks = {{{1500, "pv:shown 0"}, area.x + area.w / 2, area.y + area.h / 2}};
 
     ShowSpec thumbs = strip;
     thumbs.name = "controls_thumbnail";
+    thumbs.untilTrace.clear();
     thumbs.photos = {Photo{0, 9, 1, 2}, Photo{1, 9, 1, 2}, Photo{2, 9, 1, 2}};
-    thumbs.playMs = 6100;
-    thumbs.shotsAt = {4500, 6000};
-    thumbs.clicks = {at(3000, t.thumbs.at(2))};
+    thumbs.playMs = 15000;
+    thumbs.untilTrace = "pv:shown 2";
+    thumbs.shots = {{500, "pv:shown 2"}};
+    thumbs.clicks = {at({1500, "pv:shown 0"}, t.thumbs.at(2))};
 
-    const std::vector<ShowSpec> shows = {waits, steps, link, thumbs};
+    // Pause, play, pause: the music clip's stream moves only while the show plays.
+    ShowSpec music = probe;
+    music.name = "controls_music";
+    music.autoPlay = true;
+    music.musicSeconds = 4;
+    music.photos = {Photo{0, 9, 1, 2}, Photo{1, 9, 1, 2}, Photo{2, 9, 1, 2}};
+    music.playMs = 15000;
+    music.untilTrace.clear();
+    music.clicks = {at({3000, "pv:shown 0"}, c.buttons.at("toggle")),
+                    at({3000, "pv:music stop"}, c.buttons.at("toggle")),
+                    at({3000, "pv:play"}, c.buttons.at("toggle"))};
+
+    const std::vector<ShowSpec> shows = {waits, steps, link, thumbs, music};
     const auto r = Play(shows, folder);
     ASSERT_EQ(r.size(), shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) ExpectPlayedCleanly(shows[i], r[i]);
@@ -392,6 +416,28 @@ TEST(ThemePlayer, ButtonsLinksAndThumbnailsControlTheShow) {
                                         PhotoColor(2), kTolerance) > 0.9;
     }
     EXPECT_TRUE(third) << "the third photo did not show after its thumbnail was clicked";
+
+    // The stream clip's frame when the show started, paused, played again and paused again.
+    std::vector<std::pair<std::string, int>> stream;
+    for (const auto& line : r[4].traces) {
+        char what[8] = {};
+        int frame = 0;
+        if (std::sscanf(line.c_str(), "pv:music %7s %d", what, &frame) == 2)
+            stream.emplace_back(what, frame);
+    }
+    std::string frames;
+    for (const auto& [what, frame] : stream) frames += what + " " + std::to_string(frame) + "; ";
+    SCOPED_TRACE("music: " + frames);
+    ASSERT_GE(stream.size(), 4u);
+    EXPECT_EQ(stream[0].first, "play");
+    EXPECT_EQ(stream[1].first, "stop");
+    EXPECT_EQ(stream[2].first, "play");
+    EXPECT_EQ(stream[3].first, "stop");
+    // The player holds a stream clip's frames back to the sound it could play, which on a busy
+    // machine is little; but a stopped clip does not move at all.
+    EXPECT_GT(stream[1].second, stream[0].second) << "the music did not play with the show";
+    EXPECT_EQ(stream[2].second, stream[1].second) << "the music went on while the show paused";
+    EXPECT_GT(stream[3].second, stream[2].second) << "the music did not resume with the show";
 }
 
 TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
@@ -407,8 +453,9 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         s.albumTitle = false;
         s.decoration = row;
         s.photos = {Photo{1, 9, 1, 2}};
-        s.shotsAt = {2000, 2500, 3000, 3500};
-        s.playMs = 3600;
+        s.shots = {
+            {300, "pv:shown 0"}, {800, "pv:shown 0"}, {1300, "pv:shown 0"}, {1800, "pv:shown 0"}};
+        s.playMs = 5000;
         shows.push_back(s);
     }
     const auto photoTwice = [](const ShowResult& r) {
