@@ -2,10 +2,7 @@
 // through the music list and the encoder, against `lame --decode | lame` on the same file.
 // Run it on one core to compare like with like: taskset -c 0 pictavo-bench-audio-encode
 
-#include "audio/BkMusicList.h"
-#include "audio/Mp3Encoder.h"
-#include "platform/Event.h"
-#include "platform/Pipe.h"
+#include "audio/MusicEncodeJob.h"
 #include "platform/ProcessSetup.h"
 
 #include <benchmark/benchmark.h>
@@ -108,35 +105,15 @@ void BM_MusicListToMp3(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = ProcessCpuSeconds();
-        CBkMusicList list;
-        list.AddFile(source);
-        auto pipe = platform::Pipe::Create(0x100000);
-        platform::ManualResetEvent stop, musicDone, encodeDone;
-        const std::uint64_t bytes =
-            static_cast<std::uint64_t>(kSeconds) * static_cast<std::uint64_t>(outRate) * 4;
-        list.SetTotalBytes(bytes);
-        list.SetFade(1);
-        _BKMUSIC_PARAMS decode;
-        decode.hStopEvent = &stop;
-        decode.hDoneEvent = &musicDone;
-        decode.hPcmWrite = &*pipe;
-        decode.bPlayOnce = 1;
-        decode.nSampleRate = outRate;
-        CMp3Encoder encoder;
-        _MP3_ENCODER_PARAMS encode;
-        encode.hPcmRead = &*pipe;
-        encode.hStopEvent = &stop;
-        encode.hDoneEvent = &encodeDone;
-        encode.nByteLimit = bytes;
-        encode.nSampleRate = outRate;
-        encode.nChannels = 2;
-        encode.nBitrate = 128;
-        encode.szOutputPath = output;
-        list.Start(decode);
-        encoder.Start(encode);
-        musicDone.Wait();
-        encodeDone.Wait();
-        if (encoder.GetExitCode() != CMp3Encoder::kDone) state.SkipWithError("encoder failed");
+        audio::MusicEncodeJob job;
+        job.files = {source};
+        job.sampleRate = outRate;
+        job.channels = 2;
+        job.bitrate = 128;
+        job.outputPath = output;
+        int seconds = 0;
+        std::string error;
+        if (!audio::EncodeMusicFile(job, seconds, &error)) state.SkipWithError(error.c_str());
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += ProcessCpuSeconds() - c0;
     }

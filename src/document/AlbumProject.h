@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/MusicEncodeJob.h"
 #include "document/AppSettings.h"
 #include "image/ImageObj.h"
 #include "image/PhotoListNode.h"
@@ -192,13 +193,13 @@ public:
     // ---- Music.
     std::vector<std::string>& GetMusicList() { return musicList; }
     const std::vector<std::string>& GetMusicList() const { return musicList; }
-    // Bytes of 16-bit stereo PCM for `seconds` at `sampleRate`; 64-bit, as long shows at high
-    // rates do not fit 32 bits.
+    // Bytes of 16-bit stereo PCM for `seconds` at `sampleRate`.
     static std::int64_t MusicByteCount(std::int64_t seconds, std::int64_t sampleRate) {
-        return seconds * sampleRate * 4;
+        return audio::MusicByteCount(seconds, sampleRate);
     }
-    // Encodes the music list to temporary folder + "bkmusic.mp3"; `seconds` receives its
-    // length. 0 for no music, failure and cancel alike.
+    // Encodes the music list to temporary folder + "bkmusic.mp3" at the movie's music rate
+    // (audio::MovieMusicSampleRate of the sample-rate setting); `seconds` receives its length.
+    // 0 for no music, failure and cancel alike; a folder in the list is not music.
     int EncodeBackgroundMusic(int& seconds);
 
     // ---- Settings copies.

@@ -40,12 +40,32 @@ void OnMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
 }
 
-void InstallErrorManager(ErrorManager& err) {
+// Returns what goes into the codec's `err` field.
+jpeg_error_mgr* InstallErrorManager(ErrorManager& err) {
     jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     err.message[0] = '\0';
     err.truncated = false;
+    return &err.pub;
+}
+
+// Creates the decompressor over `data` and reads the header; false with `error` when there is
+// no image. Called after the caller's setjmp, which libjpeg's errors jump back to.
+bool StartReading(jpeg_decompress_struct* cinfo, const std::uint8_t* data, unsigned long size,
+                  std::string* error) {
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, data, size);
+    if (jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK) return true;
+    *error = "JPEG: no image in the file";
+    return false;
+}
+
+// Both readers refuse data too short to hold a JPEG before libjpeg sees it.
+bool LongEnough(Bytes data, std::string& error) {
+    if (data.size() >= 4) return true;
+    error = "JPEG: the file is too short";
+    return false;
 }
 
 bool ValidScale(int denom) {
@@ -57,17 +77,13 @@ bool DecodeJpegInner(const std::uint8_t* data, unsigned long size, const DecodeR
                      Image* out, std::vector<std::uint8_t>* row, std::string* error) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    InstallErrorManager(err);
-    cinfo.err = &err.pub;
+    cinfo.err = InstallErrorManager(err);
     if (setjmp(err.jump)) {
         *error = std::string("JPEG: ") + err.message;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, size);
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        *error = "JPEG: no image in the file";
+    if (!StartReading(&cinfo, data, size, error)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -150,21 +166,16 @@ bool ReadJpegSizeInner(const std::uint8_t* data, unsigned long size, int* width,
                        std::string* error) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    InstallErrorManager(err);
-    cinfo.err = &err.pub;
+    cinfo.err = InstallErrorManager(err);
     if (setjmp(err.jump)) {
         *error = std::string("JPEG: ") + err.message;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, size);
-    const bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+    const bool ok = StartReading(&cinfo, data, size, error);
     if (ok) {
         *width = static_cast<int>(cinfo.image_width);
         *height = static_cast<int>(cinfo.image_height);
-    } else {
-        *error = "JPEG: no image in the file";
     }
     jpeg_destroy_decompress(&cinfo);
     return ok;
@@ -186,8 +197,7 @@ void DestInit(j_compress_ptr cinfo) {
 boolean DestEmpty(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<StringDestination*>(cinfo->dest);
     dest->out->append(reinterpret_cast<const char*>(dest->buffer), sizeof dest->buffer);
-    dest->pub.next_output_byte = dest->buffer;
-    dest->pub.free_in_buffer = sizeof dest->buffer;
+    DestInit(cinfo);
     return TRUE;
 }
 
@@ -200,8 +210,7 @@ void DestTerm(j_compress_ptr cinfo) {
 bool EncodeJpegInner(const Image* img, int quality, StringDestination* dest, std::string* error) {
     jpeg_compress_struct cinfo;
     ErrorManager err;
-    InstallErrorManager(err);
-    cinfo.err = &err.pub;
+    cinfo.err = InstallErrorManager(err);
     if (setjmp(err.jump)) {
         *error = std::string("JPEG: ") + err.message;
         jpeg_destroy_compress(&cinfo);
@@ -233,10 +242,7 @@ bool EncodeJpegInner(const Image* img, int quality, StringDestination* dest, std
 
 bool DecodeJpeg(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
     out.Clear();
-    if (data.size() < 4) {
-        error = "JPEG: the file is too short";
-        return false;
-    }
+    if (!LongEnough(data, error)) return false;
     Image result;
     result.Info() = out.Info();
     std::vector<std::uint8_t> row;
@@ -249,10 +255,7 @@ bool DecodeJpeg(Bytes data, const DecodeRequest& request, Image& out, std::strin
 }
 
 bool ReadJpegSize(Bytes data, int& width, int& height, std::string& error) {
-    if (data.size() < 4) {
-        error = "JPEG: the file is too short";
-        return false;
-    }
+    if (!LongEnough(data, error)) return false;
     return ReadJpegSizeInner(data.data(), static_cast<unsigned long>(data.size()), &width, &height,
                              &error);
 }

@@ -1,8 +1,7 @@
 #include "platform/XMLElement.h"
 
 #include "platform/AtomicFile.h"
-
-#include <cstdint>
+#include "platform/MarkupEscape.h"
 
 namespace {
 
@@ -20,37 +19,6 @@ WriterState& State() {
 
 void AppendIndent(std::string& out, int level) {
     if (level > 0) out.append(static_cast<std::size_t>(level) * 4, ' ');
-}
-
-// Length of the valid UTF-8 sequence at text[i] that XML may carry, or 0 when the bytes there
-// are not one (overlong forms, surrogates, code points above U+10FFFF, U+FFFE and U+FFFF).
-std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b0 = byte(i);
-    std::size_t len;
-    std::uint32_t cp;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0Fu;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    if (cp > 0x10FFFF || cp == 0xFFFE || cp == 0xFFFF) return 0;
-    return len;
 }
 
 }  // namespace
@@ -86,53 +54,7 @@ std::string XMLTakeBuffer() {
 }
 
 std::string XMLEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            switch (c) {
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                case '>':
-                    out += "&gt;";
-                    break;
-                case '"':
-                    out += "&quot;";
-                    break;
-                case '\'':
-                    out += "&apos;";
-                    break;
-                case '\t':
-                    out += "&#9;";
-                    break;
-                case '\n':
-                    out += "&#10;";
-                    break;
-                case '\r':
-                    out += "&#13;";
-                    break;
-                default:
-                    if (c >= 0x20) out += static_cast<char>(c);
-                    break;  // other control characters have no XML 1.0 form
-            }
-            ++i;
-            continue;
-        }
-        std::size_t len = ValidSequenceLength(text, i);
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, len));
-            i += len;
-        }
-    }
-    return out;
+    return platform::EscapeMarkup(text, {.apostrophe = "&apos;", .xmlCharacters = true});
 }
 
 bool XMLIsValidName(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/MusicEncodeJob.h"
 #include "image/PhotoListNode.h"
 #include "publish/ClassicPublishSettings.h"
 
@@ -15,7 +16,7 @@ namespace publish {
 
 // The sample rate the classic movie's music is encoded at: a rate an SWF sound stream can
 // declare (44100, 22050 or 11025 Hz), the highest not above the setting.
-int MovieMusicSampleRate(int settingRate);
+using audio::MovieMusicSampleRate;
 
 // Seconds of the whole slide show: show plus transition duration of every photo (the photos'
 // own values).
@@ -29,10 +30,10 @@ struct MusicJob {
     int sampleRate = 44100;                 // already a rate the movie can declare
 };
 
-// Decodes the music list into one PCM stream and encodes it into the temporary folder's
-// music file, joined by a 1 MiB pipe, and waits for both threads. True when the file was
-// written whole; `seconds` is the music's length (the show's length when the music is cut or
-// repeated to fit). False for no usable file, a failure or a cancel, with `error`.
+// Encodes the settings' music list into the temporary folder's music file at `sampleRate`
+// (audio::EncodeMusicFile) and waits for it. True when the file was written whole; `seconds`
+// is the music's length (the show's length when the music is cut or repeated to fit). False
+// for no usable file (folders do not count), a failure or a cancel, with `error`.
 bool EncodeBackgroundMusic(const MusicJob& job, int& seconds, std::string* error);
 
 }  // namespace publish

@@ -1,6 +1,7 @@
 #include "publish/ClassicHtmlPage.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/MarkupEscape.h"
 
 #include <cstdio>
 #include <utility>
@@ -121,30 +122,7 @@ std::string WithCrLf(std::string_view text) {
 }  // namespace
 
 std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return platform::EscapeMarkup(text, {.apostrophe = "&#39;"});
 }
 
 std::string BuildClassicHtmlPage(const HtmlPageValues& values) {

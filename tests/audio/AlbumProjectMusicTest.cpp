@@ -131,3 +131,81 @@ TEST(EncodeBackgroundMusic, CancelledRunGivesZero) {
     canceller.join();
     EXPECT_EQ(seconds, 10000);
 }
+
+namespace {
+
+struct RateCase {
+    int setting;
+    int encoded;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.setting << " Hz -> " << c.encoded << " Hz";
+}
+
+class EncodeBackgroundMusicRate : public ::testing::TestWithParam<RateCase> {};
+
+}  // namespace
+
+// The file becomes the movie's sound stream, whose head can only declare 44100, 22050 or
+// 11025 Hz; the options also offer 48 kHz.
+TEST_P(EncodeBackgroundMusicRate, IsARateTheMovieCanDeclare) {
+    const RateCase c = GetParam();
+    MusicProject m;
+    m.project.SetSampleRate(c.setting);
+    WriteWav(m.dir.File("a.wav"), 44100, 2, Tone(44100, 2, 2.0));
+    m.project.GetMusicList() = {m.dir.File("a.wav")};
+    m.project.bTruncateMusic = 0;
+    int seconds = 0;
+    ASSERT_EQ(m.project.EncodeBackgroundMusic(seconds), 1);
+    EXPECT_EQ(seconds, 2);
+    _AUDIO_FILE_INFO info;
+    const double length = DecodedSeconds(m.Output(), info);
+    EXPECT_EQ(info.nSampleRate, c.encoded);
+    // The stream's byte count is taken at the same rate: two seconds of music, not more.
+    EXPECT_GE(length, 2.0);
+    EXPECT_LT(length, 2.0 + 2 * 1152.0 / c.encoded + 0.001);
+    std::vector<platform::PostedMessage> progress;
+    for (const auto& msg : m.sink.Messages())
+        if (msg.msg == WM_MP3ENCODE_PROGRESS) progress.push_back(msg);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().lParam, 2 * c.encoded * 4 / 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EncodeBackgroundMusicRate,
+                         ::testing::Values(RateCase{48000, 44100}, RateCase{44100, 44100},
+                                           RateCase{22050, 22050}),
+                         [](const ::testing::TestParamInfo<RateCase>& param) {
+                             return "Setting" + std::to_string(param.param.setting);
+                         });
+
+TEST(EncodeBackgroundMusic, AFolderNamedLikeMusicIsNotMusic) {
+    MusicProject m;
+    std::filesystem::create_directories(m.dir.File("album.mp3"));
+    m.project.GetMusicList() = {m.dir.File("album.mp3")};
+    m.AddShow(2, 2, 0);
+    m.project.bTruncateMusic = 1;
+    int seconds = 0;
+    EXPECT_EQ(m.project.EncodeBackgroundMusic(seconds), 0);
+    EXPECT_TRUE(m.sink.Messages().empty());  // nothing was started
+    EXPECT_FALSE(std::filesystem::exists(m.Output()));
+}
+
+// The publish page's cancel event is only read: a cancel pressed before the music step must
+// still stop the publish run afterwards.
+TEST(EncodeBackgroundMusic, ACancelSetBeforeTheRunIsKept) {
+    MusicProject m;
+    WriteWav(m.dir.File("a.wav"), 44100, 2, Tone(44100, 2, 1.0));
+    m.project.GetMusicList() = {m.dir.File("a.wav")};
+    m.project.bTruncateMusic = 0;
+    platform::ManualResetEvent cancel(true);
+    m.project.SetCancelEvent(&cancel);
+    int seconds = 0;
+    EXPECT_EQ(m.project.EncodeBackgroundMusic(seconds), 0);
+    EXPECT_TRUE(cancel.IsSet());
+    EXPECT_FALSE(std::filesystem::exists(m.Output()));
+
+    cancel.Reset();
+    EXPECT_EQ(m.project.EncodeBackgroundMusic(seconds), 1);
+    m.project.SetCancelEvent(nullptr);
+}

@@ -1,5 +1,7 @@
 #include "ThemeResources.h"
 
+#include "platform/MarkupEscape.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,29 +29,6 @@ std::string AsString(const std::string& s) {
             out += "\\n";
         } else {
             out += c;
-        }
-    }
-    return out;
-}
-
-std::string XmlAttr(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
         }
     }
     return out;
@@ -401,10 +380,10 @@ bool WriteThemeCatalogue(const std::vector<ThemeEntry>& themes, const std::strin
         }
         char picture[32];
         std::snprintf(picture, sizeof picture, "preview_%02d.png", i);
-        xml << "  <theme_data id=\"" << i << "\" name=\"" << XmlAttr(d.name) << "\" description=\""
-            << XmlAttr(d.description) << "\" preview_image=\"" << picture << "\" thumbnail=\""
-            << (d.thumbnails ? "true" : "false") << "\" fixedSize=\""
-            << (d.fixedSize ? "true" : "false") << "\"";
+        xml << "  <theme_data id=\"" << i << "\" name=\"" << platform::EscapeMarkup(d.name)
+            << "\" description=\"" << platform::EscapeMarkup(d.description) << "\" preview_image=\""
+            << picture << "\" thumbnail=\"" << (d.thumbnails ? "true" : "false")
+            << "\" fixedSize=\"" << (d.fixedSize ? "true" : "false") << "\"";
         if (d.fixedSize) {
             xml << " width=\"" << d.width << "\" height=\"" << d.height << "\" photo_width=\""
                 << d.photoWidth << "\" photo_height=\"" << d.photoHeight << "\"";

@@ -67,18 +67,25 @@ void CThemeTemplateItem::ReadFields(const CXMLReader& reader, const std::string&
     }
 }
 
-void CThemeTemplateItem::ReadSubItems(const CXMLReader& reader, const std::string& xpath) {
+void CThemeTemplateItem::ReadSubItems(const CXMLReader& reader, const std::string& xpath,
+                                      const char* countAttribute, const char* childElement,
+                                      SubItemMaker make) {
     int count = 0;
-    reader.GetAttributeInt(xpath, "subitem_count", count);
+    reader.GetAttributeInt(xpath, countAttribute, count);
     count = BoundTemplateCount(count);
     for (int i = 0; i < count; ++i) {
-        const std::string child = TemplateChildPath(xpath, "item", i);
+        const std::string child = TemplateChildPath(xpath, childElement, i);
         if (child.size() >= kMaxTemplateXPath) break;
         std::string name;
         if (reader.GetAttribute(child, "display_name", name) != 0 || name.empty()) continue;
-        unsigned category = 10;
-        reader.GetAttributeUInt(child, "item_category", category);
-        std::unique_ptr<CThemeTemplateItem> item = CreateTemplateItem(category);
+        std::unique_ptr<CThemeTemplateItem> item;
+        if (make) {
+            item = make();
+        } else {
+            unsigned category = 10;
+            reader.GetAttributeUInt(child, "item_category", category);
+            item = CreateTemplateItem(category);
+        }
         item->ReadProfile(reader, child);
         sub_items_.push_back(std::move(item));
     }
@@ -102,12 +109,16 @@ bool CThemeTemplateItem::ReadOwnValue(const CXMLReader& reader, const std::strin
 }
 
 void CThemeTemplateItem::ReadValues(const CXMLReader& reader, const std::string& xpath) {
-    if (!ReadOwnValue(reader, xpath) || sub_items_.empty()) return;
+    if (ReadOwnValue(reader, xpath)) ReadSubItemValues(reader, xpath);
+}
+
+void CThemeTemplateItem::ReadSubItemValues(const CXMLReader& reader, const std::string& xpath,
+                                           const char* countAttribute, const char* childElement) {
     int count = 0;
-    reader.GetAttributeInt(xpath, "subitem_count", count);
+    reader.GetAttributeInt(xpath, countAttribute, count);
     if (count != GetSubItemCount() || count <= 0) return;
     for (int i = 0; i < count; ++i) {
-        const std::string child = TemplateChildPath(xpath, "item", i);
+        const std::string child = TemplateChildPath(xpath, childElement, i);
         if (child.size() >= kMaxTemplateXPath) break;
         sub_items_[static_cast<std::size_t>(i)]->ReadValues(reader, child);
     }
@@ -141,9 +152,7 @@ void CThemeTemplateItem::WriteProfile(int id, int level) const {
     WriteProfileExtra(e);
     e.WriteStartTag();
     WriteValueListElements(level + 1);
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteProfile(static_cast<int>(i), level + 1);
-    }
+    WriteSubItemProfiles(level + 1);
     e.Close();
 }
 
@@ -158,9 +167,46 @@ void CThemeTemplateItem::WriteValues(int id, int level) const {
         e.AddAttribute("value", GetValueText());
     }
     e.WriteStartTag();
+    WriteSubItemValues(level + 1);
+    e.Close();
+}
+
+void CThemeTemplateItem::WriteSubItemProfiles(int level) const {
     for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteValues(static_cast<int>(i), level + 1);
+        sub_items_[i]->WriteProfile(static_cast<int>(i), level);
     }
+}
+
+void CThemeTemplateItem::WriteSubItemValues(int level) const {
+    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
+        sub_items_[i]->WriteValues(static_cast<int>(i), level);
+    }
+}
+
+void CThemeTemplateItem::WriteContainerProfile(const char* element, const char* countAttribute,
+                                               int id, int level) const {
+    CXMLElement e(level, element, false);
+    if (id != -1) e.AddIntAttribute("id", id);
+    e.AddAttribute("display_name", display_name);
+    e.AddAttribute("xml_name", xml_name);
+    e.AddUIntAttribute("item_category", item_category);
+    e.AddUIntAttribute("item_style", item_style);
+    e.AddIntAttribute(countAttribute, GetSubItemCount());
+    e.WriteStartTag();
+    WriteValueListElements(level + 1);
+    WriteSubItemProfiles(level + 1);
+    e.Close();
+}
+
+void CThemeTemplateItem::WriteContainerValues(const char* element, const char* countAttribute,
+                                              int id, int level) const {
+    CXMLElement e(level, element, false);
+    if (id != -1) e.AddIntAttribute("id", id);
+    e.AddAttribute("display_name", display_name);
+    e.AddUIntAttribute("item_category", item_category);
+    e.AddIntAttribute(countAttribute, GetSubItemCount());
+    e.WriteStartTag();
+    WriteSubItemValues(level + 1);
     e.Close();
 }
 

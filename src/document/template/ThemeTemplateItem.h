@@ -88,11 +88,27 @@ protected:
     // Profile fields without sub-items: names, style, category, value, default, description,
     // format and the value list.
     void ReadFields(const CXMLReader& reader, const std::string& xpath);
-    // Sub-items `item` by id, each made by its category.
-    void ReadSubItems(const CXMLReader& reader, const std::string& xpath);
+    using SubItemMaker = std::unique_ptr<CThemeTemplateItem> (*)();
+    // Sub-items from the `childElement` children by id, as many as `countAttribute` says
+    // (those without a display name are skipped); each is made by `make`, or by its
+    // item_category when `make` is null.
+    void ReadSubItems(const CXMLReader& reader, const std::string& xpath,
+                      const char* countAttribute = "subitem_count",
+                      const char* childElement = "item", SubItemMaker make = nullptr);
+    // The sub-items' saved values, taken only when the saved count matches theirs.
+    void ReadSubItemValues(const CXMLReader& reader, const std::string& xpath,
+                           const char* countAttribute = "subitem_count",
+                           const char* childElement = "item");
     // The saved value of this node when name and category match; false when they do not.
     bool ReadOwnValue(const CXMLReader& reader, const std::string& xpath);
     void WriteValueListElements(int level) const;
+    void WriteSubItemProfiles(int level) const;
+    void WriteSubItemValues(int level) const;
+    // A group's or category's own element `element`, its children counted by `countAttribute`.
+    void WriteContainerProfile(const char* element, const char* countAttribute, int id,
+                               int level) const;
+    void WriteContainerValues(const char* element, const char* countAttribute, int id,
+                              int level) const;
     void ClearSubItems() { sub_items_.clear(); }
 
     std::vector<std::unique_ptr<CThemeTemplateItem>> sub_items_;

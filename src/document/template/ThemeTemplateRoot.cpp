@@ -16,6 +16,36 @@ void ResetContainer(CThemeTemplateItem& item) {
     item.item_style = 3;
 }
 
+// A container's flash element: its children's elements, where a child of the kind `Child`
+// writes its own through `write` and is told whether it is the first of all (the first
+// category of the first group carries the menu switch).
+template <typename Child>
+bool WriteFlashContainer(const CThemeTemplateItem& container, int level,
+                         const TemplateFlashContext& context, bool first,
+                         bool (Child::*write)(int, const TemplateFlashContext&, bool)) {
+    if (!XMLIsValidName(container.xml_name)) return false;
+    CXMLElement e(level, container.xml_name, false);
+    e.WriteStartTag();
+    for (int i = 0; i < container.GetSubItemCount(); ++i) {
+        CThemeTemplateItem* item = container.GetSubItem(i);
+        if (auto* child = dynamic_cast<Child*>(item)) {
+            (child->*write)(level + 1, context, first && i == 0);
+        } else {
+            item->WriteFlashElement(level + 1, context);
+        }
+    }
+    e.Close();
+    return true;
+}
+
+// The file name or folder in attribute `name`, cleaned by `clean` (empty when it is absent).
+std::string ReadCleaned(const CXMLReader& reader, const std::string& xpath, const char* name,
+                        std::string (*clean)(const std::string&)) {
+    std::string text;
+    reader.GetAttribute(xpath, name, text);
+    return clean(text);
+}
+
 }  // namespace
 
 std::string CleanTemplateFileName(const std::string& name) {
@@ -43,60 +73,21 @@ bool CThemeTemplateItem_Category::ReadProfile(const CXMLReader& reader, const st
     Reset();
     ReadFields(reader, xpath);
     ResetContainer(*this);
-    int count = 0;
-    reader.GetAttributeInt(xpath, "item_count", count);
-    count = BoundTemplateCount(count);
-    for (int i = 0; i < count; ++i) {
-        const std::string child = TemplateChildPath(xpath, "item", i);
-        std::string name;
-        if (reader.GetAttribute(child, "display_name", name) != 0 || name.empty()) continue;
-        unsigned category = 10;
-        reader.GetAttributeUInt(child, "item_category", category);
-        std::unique_ptr<CThemeTemplateItem> item = CreateTemplateItem(category);
-        item->ReadProfile(reader, child);
-        sub_items_.push_back(std::move(item));
-    }
+    ReadSubItems(reader, xpath, "item_count", "item");
     return true;
 }
 
 void CThemeTemplateItem_Category::WriteProfile(int id, int level) const {
-    CXMLElement e(level, "category", false);
-    if (id != -1) e.AddIntAttribute("id", id);
-    e.AddAttribute("display_name", display_name);
-    e.AddAttribute("xml_name", xml_name);
-    e.AddUIntAttribute("item_category", item_category);
-    e.AddUIntAttribute("item_style", item_style);
-    e.AddIntAttribute("item_count", GetSubItemCount());
-    e.WriteStartTag();
-    WriteValueListElements(level + 1);
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteProfile(static_cast<int>(i), level + 1);
-    }
-    e.Close();
+    WriteContainerProfile("category", "item_count", id, level);
 }
 
 void CThemeTemplateItem_Category::WriteValues(int id, int level) const {
-    CXMLElement e(level, "category", false);
-    if (id != -1) e.AddIntAttribute("id", id);
-    e.AddAttribute("display_name", display_name);
-    e.AddUIntAttribute("item_category", item_category);
-    e.AddIntAttribute("item_count", GetSubItemCount());
-    e.WriteStartTag();
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteValues(static_cast<int>(i), level + 1);
-    }
-    e.Close();
+    WriteContainerValues("category", "item_count", id, level);
 }
 
 void CThemeTemplateItem_Category::ReadValues(const CXMLReader& reader, const std::string& xpath) {
     ReadOwnValue(reader, xpath);
-    int count = 0;
-    reader.GetAttributeInt(xpath, "item_count", count);
-    if (count != GetSubItemCount() || count <= 0) return;
-    for (int i = 0; i < count; ++i) {
-        sub_items_[static_cast<std::size_t>(i)]->ReadValues(reader,
-                                                            TemplateChildPath(xpath, "item", i));
-    }
+    ReadSubItemValues(reader, xpath, "item_count", "item");
 }
 
 bool CThemeTemplateItem_Category::WriteFlashElement(int level,
@@ -138,58 +129,24 @@ bool CThemeTemplateItem_Group::ReadProfile(const CXMLReader& reader, const std::
     Reset();
     ReadFields(reader, xpath);
     ResetContainer(*this);
-    int count = 0;
-    reader.GetAttributeInt(xpath, "category_count", count);
-    count = BoundTemplateCount(count);
-    for (int i = 0; i < count; ++i) {
-        const std::string child = TemplateChildPath(xpath, "category", i);
-        std::string name;
-        if (reader.GetAttribute(child, "display_name", name) != 0 || name.empty()) continue;
-        auto category = std::make_unique<CThemeTemplateItem_Category>();
-        category->ReadProfile(reader, child);
-        sub_items_.push_back(std::move(category));
-    }
+    ReadSubItems(reader, xpath, "category_count", "category",
+                 []() -> std::unique_ptr<CThemeTemplateItem> {
+                     return std::make_unique<CThemeTemplateItem_Category>();
+                 });
     return true;
 }
 
 void CThemeTemplateItem_Group::WriteProfile(int id, int level) const {
-    CXMLElement e(level, "group", false);
-    if (id != -1) e.AddIntAttribute("id", id);
-    e.AddAttribute("display_name", display_name);
-    e.AddAttribute("xml_name", xml_name);
-    e.AddUIntAttribute("item_category", item_category);
-    e.AddUIntAttribute("item_style", item_style);
-    e.AddIntAttribute("category_count", GetSubItemCount());
-    e.WriteStartTag();
-    WriteValueListElements(level + 1);
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteProfile(static_cast<int>(i), level + 1);
-    }
-    e.Close();
+    WriteContainerProfile("group", "category_count", id, level);
 }
 
 void CThemeTemplateItem_Group::WriteValues(int id, int level) const {
-    CXMLElement e(level, "group", false);
-    if (id != -1) e.AddIntAttribute("id", id);
-    e.AddAttribute("display_name", display_name);
-    e.AddUIntAttribute("item_category", item_category);
-    e.AddIntAttribute("category_count", GetSubItemCount());
-    e.WriteStartTag();
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteValues(static_cast<int>(i), level + 1);
-    }
-    e.Close();
+    WriteContainerValues("group", "category_count", id, level);
 }
 
 void CThemeTemplateItem_Group::ReadValues(const CXMLReader& reader, const std::string& xpath) {
     ReadOwnValue(reader, xpath);
-    int count = 0;
-    reader.GetAttributeInt(xpath, "category_count", count);
-    if (count != GetSubItemCount() || count <= 0) return;
-    for (int i = 0; i < count; ++i) {
-        sub_items_[static_cast<std::size_t>(i)]->ReadValues(
-            reader, TemplateChildPath(xpath, "category", i));
-    }
+    ReadSubItemValues(reader, xpath, "category_count", "category");
 }
 
 CThemeTemplateItem_Category* CThemeTemplateItem_Group::GetCategory(int index) const {
@@ -202,18 +159,8 @@ bool CThemeTemplateItem_Group::WriteFlashElement(int level, const TemplateFlashC
 
 bool CThemeTemplateItem_Group::WriteFlashGroup(int level, const TemplateFlashContext& context,
                                                bool first) {
-    if (!XMLIsValidName(xml_name)) return false;
-    CXMLElement e(level, xml_name, false);
-    e.WriteStartTag();
-    for (int i = 0; i < GetSubItemCount(); ++i) {
-        if (CThemeTemplateItem_Category* category = GetCategory(i)) {
-            category->WriteFlashCategory(level + 1, context, first && i == 0);
-        } else {
-            GetSubItem(i)->WriteFlashElement(level + 1, context);
-        }
-    }
-    e.Close();
-    return true;
+    return WriteFlashContainer(*this, level, context, first,
+                               &CThemeTemplateItem_Category::WriteFlashCategory);
 }
 
 void CThemeTemplateItem_Group::WriteFlashAttribute(CXMLElement& element,
@@ -255,55 +202,33 @@ bool CThemeTemplateItem_Root::ReadProfile(const CXMLReader& reader, const std::s
     ReadFields(reader, root);
     ResetContainer(*this);
 
-    reader.GetAttribute(root, "folder", folder);
-    reader.GetAttribute(root, "swf_file", swf_file);
-    reader.GetAttribute(root, "preview", preview);
-    reader.GetAttribute(root, "xml_config_file", xml_config_file);
-    reader.GetAttribute(root, "swf_path_base", swf_path_base);
-    folder = CleanTemplateRelativePath(folder);
-    swf_file = CleanTemplateFileName(swf_file);
-    preview = CleanTemplateRelativePath(preview);
-    xml_config_file = CleanTemplateFileName(xml_config_file);
-    swf_path_base = CleanTemplateRelativePath(swf_path_base);
-    int groupCount = 0;
-    reader.GetAttributeInt(root, "group_all_count", groupCount);
+    folder = ReadCleaned(reader, root, "folder", CleanTemplateRelativePath);
+    swf_file = ReadCleaned(reader, root, "swf_file", CleanTemplateFileName);
+    preview = ReadCleaned(reader, root, "preview", CleanTemplateRelativePath);
+    xml_config_file = ReadCleaned(reader, root, "xml_config_file", CleanTemplateFileName);
+    swf_path_base = ReadCleaned(reader, root, "swf_path_base", CleanTemplateRelativePath);
 
     const std::string fixed = root + "/fixed_parameters";
-    reader.GetAttribute(fixed, "htt_file", htt_file);
-    reader.GetAttribute(fixed, "html_file", html_file);
-    reader.GetAttribute(fixed, "output_res_folder", output_res_folder);
-    reader.GetAttribute(fixed, "aux_htt_file", aux_htt_file);
-    reader.GetAttribute(fixed, "aux_html_file", aux_html_file);
-    reader.GetAttribute(fixed, "aux_htt_path_base", aux_htt_path_base);
-    htt_file = CleanTemplateRelativePath(htt_file);
-    html_file = CleanTemplateFileName(html_file);
-    output_res_folder = CleanTemplateRelativePath(output_res_folder);
-    aux_htt_file = CleanTemplateRelativePath(aux_htt_file);
-    aux_html_file = CleanTemplateFileName(aux_html_file);
-    aux_htt_path_base = CleanTemplateRelativePath(aux_htt_path_base);
+    htt_file = ReadCleaned(reader, fixed, "htt_file", CleanTemplateRelativePath);
+    html_file = ReadCleaned(reader, fixed, "html_file", CleanTemplateFileName);
+    output_res_folder = ReadCleaned(reader, fixed, "output_res_folder", CleanTemplateRelativePath);
+    aux_htt_file = ReadCleaned(reader, fixed, "aux_htt_file", CleanTemplateRelativePath);
+    aux_html_file = ReadCleaned(reader, fixed, "aux_html_file", CleanTemplateFileName);
+    aux_htt_path_base = ReadCleaned(reader, fixed, "aux_htt_path_base", CleanTemplateRelativePath);
     int fixedCount = 0;
     reader.GetAttributeInt(fixed, "fixed_file_count", fixedCount);
     fixedCount = BoundTemplateCount(fixedCount);
     for (int i = 0; i < fixedCount; ++i) {
-        std::string base;
-        if (reader.GetAttribute(TemplateChildPath(fixed, "fixed_file", i), "file_base", base) ==
-                0 &&
-            !base.empty()) {
-            // A fixed file that would leave the program folder is not taken.
-            std::string clean = CleanTemplateRelativePath(base);
-            if (!clean.empty()) fixed_files.push_back(clean);
-        }
+        // A fixed file that would leave the program folder is not taken.
+        std::string clean = ReadCleaned(reader, TemplateChildPath(fixed, "fixed_file", i),
+                                        "file_base", CleanTemplateRelativePath);
+        if (!clean.empty()) fixed_files.push_back(std::move(clean));
     }
 
-    groupCount = BoundTemplateCount(groupCount);
-    for (int i = 0; i < groupCount; ++i) {
-        const std::string child = TemplateChildPath(root, "group", i);
-        std::string name;
-        if (reader.GetAttribute(child, "display_name", name) != 0 || name.empty()) continue;
-        auto group = std::make_unique<CThemeTemplateItem_Group>();
-        group->ReadProfile(reader, child);
-        sub_items_.push_back(std::move(group));
-    }
+    ReadSubItems(reader, root, "group_all_count", "group",
+                 []() -> std::unique_ptr<CThemeTemplateItem> {
+                     return std::make_unique<CThemeTemplateItem_Group>();
+                 });
     CollectSpecialItems();
     return true;
 }
@@ -341,9 +266,7 @@ void CThemeTemplateItem_Root::WriteProfile(int id, int level) const {
             file.WriteStartTag();
         }
     }
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteProfile(static_cast<int>(i), level + 1);
-    }
+    WriteSubItemProfiles(level + 1);
     e.Close();
 }
 
@@ -359,9 +282,7 @@ void CThemeTemplateItem_Root::WriteValues(int id, int level) const {
     e.AddAttribute("swf_path_base", swf_path_base);
     e.AddIntAttribute("group_all_count", GetSubItemCount());
     e.WriteStartTag();
-    for (std::size_t i = 0; i < sub_items_.size(); ++i) {
-        sub_items_[i]->WriteValues(static_cast<int>(i), level + 1);
-    }
+    WriteSubItemValues(level + 1);
     e.Close();
 }
 
@@ -372,37 +293,20 @@ void CThemeTemplateItem_Root::ReadValues(const CXMLReader& reader, const std::st
 
     // Values of another template are left alone. Names are compared as they were cleaned
     // when the template was read, so values saved with '\' separators still match.
-    std::string text;
-    reader.GetAttribute(root, "folder", text);
-    if (!EqualsNoCase(CleanTemplateRelativePath(text), folder)) return;
-    reader.GetAttribute(root, "swf_file", text);
-    if (!EqualsNoCase(CleanTemplateFileName(text), swf_file)) return;
-    reader.GetAttribute(root, "xml_config_file", text);
-    if (!EqualsNoCase(CleanTemplateFileName(text), xml_config_file)) return;
-    reader.GetAttribute(root, "swf_path_base", text);
-    if (!EqualsNoCase(CleanTemplateRelativePath(text), swf_path_base)) return;
-    int count = -1;
-    reader.GetAttributeInt(root, "group_all_count", count);
-    if (count != GetSubItemCount() || count <= 0) return;
-    for (int i = 0; i < count; ++i) {
-        sub_items_[static_cast<std::size_t>(i)]->ReadValues(reader,
-                                                            TemplateChildPath(root, "group", i));
+    if (!EqualsNoCase(ReadCleaned(reader, root, "folder", CleanTemplateRelativePath), folder) ||
+        !EqualsNoCase(ReadCleaned(reader, root, "swf_file", CleanTemplateFileName), swf_file) ||
+        !EqualsNoCase(ReadCleaned(reader, root, "xml_config_file", CleanTemplateFileName),
+                      xml_config_file) ||
+        !EqualsNoCase(ReadCleaned(reader, root, "swf_path_base", CleanTemplateRelativePath),
+                      swf_path_base)) {
+        return;
     }
+    ReadSubItemValues(reader, root, "group_all_count", "group");
 }
 
 bool CThemeTemplateItem_Root::WriteFlashElement(int level, const TemplateFlashContext& context) {
-    if (!XMLIsValidName(xml_name)) return false;
-    CXMLElement e(level, xml_name, false);
-    e.WriteStartTag();
-    for (int i = 0; i < GetSubItemCount(); ++i) {
-        if (CThemeTemplateItem_Group* group = GetGroup(i)) {
-            group->WriteFlashGroup(level + 1, context, i == 0);
-        } else {
-            GetSubItem(i)->WriteFlashElement(level + 1, context);
-        }
-    }
-    e.Close();
-    return true;
+    return WriteFlashContainer(*this, level, context, true,
+                               &CThemeTemplateItem_Group::WriteFlashGroup);
 }
 
 void CThemeTemplateItem_Root::WriteFlashAttribute(CXMLElement& element,

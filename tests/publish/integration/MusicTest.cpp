@@ -3,6 +3,7 @@
 #include "MovieModel.h"
 
 #include "platform/MessageSink.h"
+#include "platform/ProcessSetup.h"
 #include "publish/BackgroundMusic.h"
 #include "publish/ClassicBuilder.h"
 #include "publish/PublishMessages.h"
@@ -14,6 +15,13 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// As in the program: a music decoder writing to an encoder that failed early gets EPIPE.
+const bool kSigpipeIgnored = (platform::IgnoreSigpipe(), true);
+
+}  // namespace
 
 TEST(MovieMusicSampleRate, OnlyRatesAStreamCanDeclare) {
     EXPECT_EQ(publish::MovieMusicSampleRate(48000), 44100);
@@ -103,3 +111,79 @@ TEST(ClassicMusic, MusicIsEncodedAndStreamedByMusicMc) {
     for (const FrameModel& f : clip.frames) blocks += f.streamBlocks;
     EXPECT_GT(blocks, 50);
 }
+
+namespace {
+
+struct MusicFailureCase {
+    const char* name;
+    // Spoils an otherwise good job: one 1 s tone file, played once, into an existing folder.
+    void (*spoil)(const TempFolder& dir, publish::ClassicPublishSettings& s, publish::MusicJob& job,
+                  platform::Event& cancel);
+    const char* error;
+};
+
+void PrintTo(const MusicFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClassicMusicFailure : public ::testing::TestWithParam<MusicFailureCase> {};
+
+const MusicFailureCase kMusicFailures[] = {
+    {"NoMusic",
+     [](const TempFolder&, publish::ClassicPublishSettings& s, publish::MusicJob&,
+        platform::Event&) { s.musicList.clear(); },
+     "There is no background music."},
+    // A folder named like a music file would decode to nothing: a silent movie, not music.
+    {"OnlyAMissingFileAndAFolder",
+     [](const TempFolder& dir, publish::ClassicPublishSettings& s, publish::MusicJob&,
+        platform::Event&) {
+         fs::create_directories(dir / "album.mp3");
+         s.musicList = {dir / "deleted.mp3", dir / "album.mp3"};
+     },
+     "None of the music files can be found."},
+    {"EmptyShow",
+     [](const TempFolder&, publish::ClassicPublishSettings& s, publish::MusicJob& job,
+        platform::Event&) {
+         s.truncateMusic = true;
+         job.showSeconds = 0;
+     },
+     "The background music has no length."},
+    {"CancelledBefore",
+     [](const TempFolder&, publish::ClassicPublishSettings&, publish::MusicJob&,
+        platform::Event& cancel) { cancel.Set(); },
+     "The music encoding was cancelled."},
+    {"NoTemporaryFolder",
+     [](const TempFolder& dir, publish::ClassicPublishSettings& s, publish::MusicJob&,
+        platform::Event&) { s.tempFolder = dir.Folder() + "gone/"; },
+     "The MP3 encoder stopped with code 4."},
+};
+
+}  // namespace
+
+TEST_P(ClassicMusicFailure, FailsWithItsText) {
+    TempFolder dir;
+    publish::ClassicPublishSettings s;
+    s.tempFolder = dir.Folder();
+    s.musicList = {dir / "tone.wav"};
+    s.truncateMusic = false;
+    fixtures::WriteToneWav(s.musicList.front(), 1, 22050);
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::MusicJob job;
+    job.settings = &s;
+    job.showSeconds = 4;
+    job.cancel = &cancel;
+    job.sink = &sink;
+    job.sampleRate = 22050;
+    GetParam().spoil(dir, s, job, cancel);
+    int seconds = 0;
+    std::string error;
+    EXPECT_FALSE(publish::EncodeBackgroundMusic(job, seconds, &error));
+    EXPECT_EQ(error, GetParam().error);
+    EXPECT_FALSE(fs::exists(dir.Folder() + s.musicFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClassicMusicFailure, ::testing::ValuesIn(kMusicFailures),
+                         [](const ::testing::TestParamInfo<MusicFailureCase>& param) {
+                             return std::string(param.param.name);
+                         });
