@@ -566,29 +566,32 @@ std::string Bmp24(const Image& img, bool topDown) {
     return file;
 }
 
-std::string Bmp8Rle(const Image& img) {
+namespace {
+
+// RLE8 (compression 1) or RLE4 (compression 2): bottom-up rows, then the end-of-bitmap mark.
+std::string BmpRle(const Image& img, int bits) {
     const Indexed ix = ToIndexed(img);
+    if (bits == 4 && ix.palette.size() > 16)
+        throw std::runtime_error("RLE4 needs at most 16 colours");
     std::string pixels;
     for (int row = 0; row < img.Height(); ++row) {
         const int y = img.Height() - 1 - row;
-        RleRow(pixels, ix.index.data() + static_cast<std::size_t>(y * img.Width()), img.Width(), 8);
+        RleRow(pixels, ix.index.data() + static_cast<std::size_t>(y * img.Width()), img.Width(),
+               bits);
     }
     pixels += '\0';
     pixels += '\1';
-    return BmpFile(img.Width(), img.Height(), 8, 1, ix.palette, {}, pixels);
+    return BmpFile(img.Width(), img.Height(), bits, bits == 8 ? 1 : 2, ix.palette, {}, pixels);
+}
+
+}  // namespace
+
+std::string Bmp8Rle(const Image& img) {
+    return BmpRle(img, 8);
 }
 
 std::string Bmp4Rle(const Image& img) {
-    const Indexed ix = ToIndexed(img);
-    if (ix.palette.size() > 16) throw std::runtime_error("RLE4 needs at most 16 colours");
-    std::string pixels;
-    for (int row = 0; row < img.Height(); ++row) {
-        const int y = img.Height() - 1 - row;
-        RleRow(pixels, ix.index.data() + static_cast<std::size_t>(y * img.Width()), img.Width(), 4);
-    }
-    pixels += '\0';
-    pixels += '\1';
-    return BmpFile(img.Width(), img.Height(), 4, 2, ix.palette, {}, pixels);
+    return BmpRle(img, 4);
 }
 
 std::string Bmp1(const Image& img) {
