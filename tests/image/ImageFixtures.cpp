@@ -390,44 +390,44 @@ std::string WithExif(const std::string& jpeg, const std::string& date, int exifW
     return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
 }
 
-std::string GreyPng(int width, int height, const std::function<std::uint8_t(int, int)>& value) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y * width + x)] = value(x, y);
+namespace {
+
+// `pixels` in the layout `format` names, through libpng's simplified writer; `colormap` holds
+// RGB triples for a colour-mapped format.
+std::string EncodePng(int width, int height, png_uint_32 format, const void* pixels,
+                      const std::vector<std::uint8_t>& colormap = {}) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(width);
     png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_GRAY;
+    png.format = format;
+    png.colormap_entries = static_cast<png_uint_32>(colormap.size() / 3);
+    const void* map = colormap.empty() ? nullptr : colormap.data();
     png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, map);
     std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, map))
         throw std::runtime_error(png.message);
     out.resize(size);
     return out;
+}
+
+}  // namespace
+
+std::string GreyPng(int width, int height, const std::function<std::uint8_t(int, int)>& value) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] = value(x, y);
+    return EncodePng(width, height, PNG_FORMAT_GRAY, pixels.data());
 }
 
 std::string PalettePng(const Image& img) {
     const Indexed ix = ToIndexed(img);
     std::vector<std::uint8_t> map;
     for (const Rgb& c : ix.palette) map.insert(map.end(), {c.r, c.g, c.b});
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(img.Width());
-    png.height = static_cast<png_uint_32>(img.Height());
-    png.format = PNG_FORMAT_RGB_COLORMAP;
-    png.colormap_entries = static_cast<png_uint_32>(ix.palette.size());
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, ix.index.data(), 0, map.data());
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, ix.index.data(), 0, map.data()))
-        throw std::runtime_error(png.message);
-    out.resize(size);
-    return out;
+    return EncodePng(img.Width(), img.Height(), PNG_FORMAT_RGB_COLORMAP, ix.index.data(), map);
 }
 
 std::string RgbaPng(const Image& img, std::uint8_t alpha) {
@@ -437,19 +437,7 @@ std::string RgbaPng(const Image& img, std::uint8_t alpha) {
             const Rgb c = img.Pixel(x, y);
             pixels.insert(pixels.end(), {c.r, c.g, c.b, alpha});
         }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(img.Width());
-    png.height = static_cast<png_uint_32>(img.Height());
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
-        throw std::runtime_error(png.message);
-    out.resize(size);
-    return out;
+    return EncodePng(img.Width(), img.Height(), PNG_FORMAT_RGBA, pixels.data());
 }
 
 std::string PaletteGif(const Image& img, bool interlaced, int transparentIndex) {
