@@ -338,6 +338,19 @@ std::string ProgressiveJpeg(const Image& img) {
                         });
 }
 
+int FrameMarker(const std::string& jpeg) {
+    for (std::size_t i = 2; i + 4 < jpeg.size();) {
+        if (static_cast<unsigned char>(jpeg[i]) != 0xFF) return -1;
+        const int marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker;
+        const std::size_t len = (static_cast<unsigned char>(jpeg[i + 2]) << 8) |
+                                static_cast<unsigned char>(jpeg[i + 3]);
+        i += 2 + len;
+    }
+    return -1;
+}
+
 std::string WithExif(const std::string& jpeg, const std::string& date, int exifWidth,
                      int exifHeight, const std::string& thumbnailJpeg) {
     ExifData* ed = exif_data_new();
@@ -696,25 +709,6 @@ std::string Jp2(const Image& img, bool codestreamOnly) {
 std::string GreyJp2(int width, int height, std::uint8_t value) {
     return EncodeJp2(width, height, 1, false,
                      [&](int, int, int) { return static_cast<int>(value); });
-}
-
-TempFolder::TempFolder() {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        std::ostringstream name;
-        name << "pictavo-image-" << ::getpid() << "-" << std::hex << rd();
-        const auto p = base / name.str();
-        if (std::filesystem::create_directory(p)) {
-            path_ = p.string() + "/";
-            return;
-        }
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
