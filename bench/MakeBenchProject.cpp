@@ -3,6 +3,8 @@
 // FOLDER/bench.ptv listing them. With DISTINCT, only that many files are written and the
 // project lists them over and over (long shows without gigabytes of fixtures). The pictures are
 // smooth gradients with fine grain, so that decoding costs about what a camera picture costs.
+#include "platform/MarkupEscape.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -52,23 +54,6 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
     return std::fclose(file) == 0;
 }
 
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +82,8 @@ int main(int argc, char** argv) {
                   "\" rotate_angle=\"0\" duration_show=\"0\" transition_duration=\"0\" "
                   "transition_effect=\"" +
                   std::to_string(i % 5) + "\" Title=\"Photo " + std::to_string(i + 1) +
-                  "\" Description=\"\" Url=\"\">" + XmlEscape(path) + "    </Photo_Data>\n";
+                  "\" Description=\"\" Url=\"\">" + platform::EscapeMarkup(path) +
+                  "    </Photo_Data>\n";
     }
     std::ofstream ptv(folder / "bench.ptv", std::ios::binary);
     ptv << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
@@ -106,9 +92,10 @@ int main(int argc, char** argv) {
            "Background_Color=\"0x000000\" Background_Music_Count=\"0\" Frame_Rate=\"25\" "
            "duration_transition=\"2\" duration_show=\"2\" Theme_id=\"0\" Decoration_id=\"0\" "
            "_blank=\"0\" theme_style=\"0\">\n"
-        << "    <Temp_Folder>" << XmlEscape((folder / "temp").string() + "/") << "</Temp_Folder>\n"
+        << "    <Temp_Folder>" << platform::EscapeMarkup((folder / "temp").string() + "/")
+        << "</Temp_Folder>\n"
         << "    <Output_Folder Output_SWF=\"bench.swf\" Output_HTML=\"bench.html\">"
-        << XmlEscape((folder / "output").string() + "/") << "</Output_Folder>\n"
+        << platform::EscapeMarkup((folder / "output").string() + "/") << "</Output_Folder>\n"
         << "    <Theme_Data xml_file=\"\" xml_path=\"\" preset_xml_file=\"\" "
            "preset_xml_path=\"\">\n"
         << "    </Theme_Data>\n"

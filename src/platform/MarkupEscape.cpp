@@ -1,39 +1,19 @@
 #include "platform/MarkupEscape.h"
 
-#include <cstdint>
+#include "platform/Utf8.h"
 
 namespace platform {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at text[i] that XML may carry, or 0 when the bytes there
-// are not one (overlong forms, surrogates, code points above U+10FFFF, U+FFFE and U+FFFF).
-std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b0 = byte(i);
-    std::size_t len;
-    std::uint32_t cp;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0Fu;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07u;
-    } else {
+// Length of the valid UTF-8 sequence at text[i] that XML may carry, or 0 (U+FFFE and U+FFFF
+// are not XML characters either).
+std::size_t XmlSequenceLength(std::string_view text, std::size_t i) {
+    const std::size_t len = Utf8SequenceLength(text, i);
+    if (len == 3 && text.compare(i, 2, "\xEF\xBF") == 0 &&
+        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
         return 0;
     }
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    if (cp > 0x10FFFF || cp == 0xFFFE || cp == 0xFFFF) return 0;
     return len;
 }
 
@@ -45,7 +25,7 @@ std::string EscapeMarkup(std::string_view text, const MarkupEscapeRules& rules) 
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80 && rules.xmlCharacters) {
-            const std::size_t len = ValidSequenceLength(text, i);
+            const std::size_t len = XmlSequenceLength(text, i);
             if (len == 0) {
                 out += "\xEF\xBF\xBD";
                 ++i;

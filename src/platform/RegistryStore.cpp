@@ -175,42 +175,41 @@ const CRegistryStore::Value* CRegistryStore::Find(const std::string& name) const
     return const_cast<CRegistryStore*>(this)->Find(name);
 }
 
-bool CRegistryStore::ReadString(const std::string& name, std::string& value) const {
+template <typename T>
+bool CRegistryStore::Get(const std::string& name, T& value) const {
     if (mode_ == Mode::Closed) return false;
     const Value* v = Find(name);
-    if (!v || !std::holds_alternative<std::string>(v->data)) return false;
-    value = std::get<std::string>(v->data);
+    const T* data = v ? std::get_if<T>(&v->data) : nullptr;
+    if (!data) return false;
+    value = *data;
     return true;
 }
 
+bool CRegistryStore::ReadString(const std::string& name, std::string& value) const {
+    return Get(name, value);
+}
+
 bool CRegistryStore::ReadDword(const std::string& name, std::uint32_t& value) const {
-    if (mode_ == Mode::Closed) return false;
-    const Value* v = Find(name);
-    if (!v || !std::holds_alternative<std::uint32_t>(v->data)) return false;
-    value = std::get<std::uint32_t>(v->data);
+    return Get(name, value);
+}
+
+bool CRegistryStore::Put(const std::string& name, decltype(Value::data) data) {
+    if (mode_ != Mode::Writing || name.empty()) return false;
+    if (Value* v = Find(name)) {
+        v->data = std::move(data);
+    } else {
+        values_.push_back({name, std::move(data)});
+    }
+    dirty_ = true;
     return true;
 }
 
 bool CRegistryStore::WriteString(const std::string& name, const std::string& value) {
-    if (mode_ != Mode::Writing || name.empty()) return false;
-    if (Value* v = Find(name)) {
-        v->data = value;
-    } else {
-        values_.push_back({name, value});
-    }
-    dirty_ = true;
-    return true;
+    return Put(name, value);
 }
 
 bool CRegistryStore::WriteDword(const std::string& name, std::uint32_t value) {
-    if (mode_ != Mode::Writing || name.empty()) return false;
-    if (Value* v = Find(name)) {
-        v->data = value;
-    } else {
-        values_.push_back({name, value});
-    }
-    dirty_ = true;
-    return true;
+    return Put(name, value);
 }
 
 bool CRegistryStore::DeleteValue(const std::string& name) {

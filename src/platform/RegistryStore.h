@@ -67,6 +67,11 @@ private:
     bool Load(const std::string& path, bool missingIsEmpty);
     Value* Find(const std::string& name);
     const Value* Find(const std::string& name) const;
+    // The value `name` when it holds a T (strings and numbers are not converted).
+    template <typename T>
+    bool Get(const std::string& name, T& value) const;
+    // Sets or adds `name`; only while writing.
+    bool Put(const std::string& name, decltype(Value::data) data);
     bool Fail(std::string message);
 
     std::string keyPath_;

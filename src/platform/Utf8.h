@@ -1,9 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
+
+// Appends code point `cp` (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// Length of the valid UTF-8 sequence at text[i] (1 for ASCII), or 0 where the bytes there are
+// not one: a stray or cut-off sequence, an overlong form, a surrogate or a code point above
+// U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
+// Text that may be UTF-8 or Windows-1252 (as old files and camera strings are) as UTF-8: valid
+// sequences stay, every other byte is read as Windows-1252, U+FFFD for its unassigned bytes.
+std::string AnsiToUtf8(std::string_view text);
 
 // The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
 // sequence. Bytes that are not UTF-8 are treated as single characters.

@@ -110,7 +110,10 @@ void WriteColorTransformWithAlpha(BitWriter& out, const ColorTransform& cx) {
     out.Align();
 }
 
-ColorTransform ReadColorTransformWithAlpha(BitReader& in) {
+namespace {
+
+// A colour transform with or without the alpha terms.
+ColorTransform ReadColorTransformRecord(BitReader& in, bool withAlpha) {
     ColorTransform cx;
     bool hasAdd = in.ReadUBits(1) != 0;
     bool hasMult = in.ReadUBits(1) != 0;
@@ -119,35 +122,26 @@ ColorTransform ReadColorTransformWithAlpha(BitReader& in) {
         cx.multRed = Fixed8::FromRaw(in.ReadSBits(bits));
         cx.multGreen = Fixed8::FromRaw(in.ReadSBits(bits));
         cx.multBlue = Fixed8::FromRaw(in.ReadSBits(bits));
-        cx.multAlpha = Fixed8::FromRaw(in.ReadSBits(bits));
+        if (withAlpha) cx.multAlpha = Fixed8::FromRaw(in.ReadSBits(bits));
     }
     if (hasAdd) {
         cx.addRed = in.ReadSBits(bits);
         cx.addGreen = in.ReadSBits(bits);
         cx.addBlue = in.ReadSBits(bits);
-        cx.addAlpha = in.ReadSBits(bits);
+        if (withAlpha) cx.addAlpha = in.ReadSBits(bits);
     }
     in.Align();
     return cx;
 }
 
+}  // namespace
+
+ColorTransform ReadColorTransformWithAlpha(BitReader& in) {
+    return ReadColorTransformRecord(in, true);
+}
+
 ColorTransform ReadColorTransform(BitReader& in) {
-    ColorTransform cx;
-    bool hasAdd = in.ReadUBits(1) != 0;
-    bool hasMult = in.ReadUBits(1) != 0;
-    unsigned bits = in.ReadUBits(4);
-    if (hasMult) {
-        cx.multRed = Fixed8::FromRaw(in.ReadSBits(bits));
-        cx.multGreen = Fixed8::FromRaw(in.ReadSBits(bits));
-        cx.multBlue = Fixed8::FromRaw(in.ReadSBits(bits));
-    }
-    if (hasAdd) {
-        cx.addRed = in.ReadSBits(bits);
-        cx.addGreen = in.ReadSBits(bits);
-        cx.addBlue = in.ReadSBits(bits);
-    }
-    in.Align();
-    return cx;
+    return ReadColorTransformRecord(in, false);
 }
 
 }  // namespace swf

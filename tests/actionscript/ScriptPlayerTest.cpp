@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../support/ScopedTemp.h"
 #include "PlayerHarness.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Synchronous programs get `trace("#end")` appended as a last file and stop there;
 // asynchronous ones (intervals, frame handlers) trace "#done" themselves when finished.
@@ -395,19 +393,10 @@ var depth = [1, 2, 3]; trace(depth.length);)"},
 
 class Folder {
 public:
-    Folder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("actionscript_player_" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string File(const std::string& name) const { return folder_ / name; }
 
 private:
-    fs::path path_;
+    testsupport::ScopedTempFolder folder_{"actionscript_player"};
 };
 
 // Compiles every case and plays them all in one browser, once per test binary.

@@ -338,6 +338,19 @@ std::string ProgressiveJpeg(const Image& img) {
                         });
 }
 
+int FrameMarker(const std::string& jpeg) {
+    for (std::size_t i = 2; i + 4 < jpeg.size();) {
+        if (static_cast<unsigned char>(jpeg[i]) != 0xFF) return -1;
+        const int marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker;
+        const std::size_t len = (static_cast<unsigned char>(jpeg[i + 2]) << 8) |
+                                static_cast<unsigned char>(jpeg[i + 3]);
+        i += 2 + len;
+    }
+    return -1;
+}
+
 std::string WithExif(const std::string& jpeg, const std::string& date, int exifWidth,
                      int exifHeight, const std::string& thumbnailJpeg) {
     ExifData* ed = exif_data_new();
@@ -390,44 +403,44 @@ std::string WithExif(const std::string& jpeg, const std::string& date, int exifW
     return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
 }
 
-std::string GreyPng(int width, int height, const std::function<std::uint8_t(int, int)>& value) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y * width + x)] = value(x, y);
+namespace {
+
+// `pixels` in the layout `format` names, through libpng's simplified writer; `colormap` holds
+// RGB triples for a colour-mapped format.
+std::string EncodePng(int width, int height, png_uint_32 format, const void* pixels,
+                      const std::vector<std::uint8_t>& colormap = {}) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(width);
     png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_GRAY;
+    png.format = format;
+    png.colormap_entries = static_cast<png_uint_32>(colormap.size() / 3);
+    const void* map = colormap.empty() ? nullptr : colormap.data();
     png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, map);
     std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, map))
         throw std::runtime_error(png.message);
     out.resize(size);
     return out;
+}
+
+}  // namespace
+
+std::string GreyPng(int width, int height, const std::function<std::uint8_t(int, int)>& value) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] = value(x, y);
+    return EncodePng(width, height, PNG_FORMAT_GRAY, pixels.data());
 }
 
 std::string PalettePng(const Image& img) {
     const Indexed ix = ToIndexed(img);
     std::vector<std::uint8_t> map;
     for (const Rgb& c : ix.palette) map.insert(map.end(), {c.r, c.g, c.b});
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(img.Width());
-    png.height = static_cast<png_uint_32>(img.Height());
-    png.format = PNG_FORMAT_RGB_COLORMAP;
-    png.colormap_entries = static_cast<png_uint_32>(ix.palette.size());
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, ix.index.data(), 0, map.data());
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, ix.index.data(), 0, map.data()))
-        throw std::runtime_error(png.message);
-    out.resize(size);
-    return out;
+    return EncodePng(img.Width(), img.Height(), PNG_FORMAT_RGB_COLORMAP, ix.index.data(), map);
 }
 
 std::string RgbaPng(const Image& img, std::uint8_t alpha) {
@@ -437,19 +450,7 @@ std::string RgbaPng(const Image& img, std::uint8_t alpha) {
             const Rgb c = img.Pixel(x, y);
             pixels.insert(pixels.end(), {c.r, c.g, c.b, alpha});
         }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(img.Width());
-    png.height = static_cast<png_uint_32>(img.Height());
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
-        throw std::runtime_error(png.message);
-    out.resize(size);
-    return out;
+    return EncodePng(img.Width(), img.Height(), PNG_FORMAT_RGBA, pixels.data());
 }
 
 std::string PaletteGif(const Image& img, bool interlaced, int transparentIndex) {
@@ -566,29 +567,32 @@ std::string Bmp24(const Image& img, bool topDown) {
     return file;
 }
 
-std::string Bmp8Rle(const Image& img) {
+namespace {
+
+// RLE8 (compression 1) or RLE4 (compression 2): bottom-up rows, then the end-of-bitmap mark.
+std::string BmpRle(const Image& img, int bits) {
     const Indexed ix = ToIndexed(img);
+    if (bits == 4 && ix.palette.size() > 16)
+        throw std::runtime_error("RLE4 needs at most 16 colours");
     std::string pixels;
     for (int row = 0; row < img.Height(); ++row) {
         const int y = img.Height() - 1 - row;
-        RleRow(pixels, ix.index.data() + static_cast<std::size_t>(y * img.Width()), img.Width(), 8);
+        RleRow(pixels, ix.index.data() + static_cast<std::size_t>(y * img.Width()), img.Width(),
+               bits);
     }
     pixels += '\0';
     pixels += '\1';
-    return BmpFile(img.Width(), img.Height(), 8, 1, ix.palette, {}, pixels);
+    return BmpFile(img.Width(), img.Height(), bits, bits == 8 ? 1 : 2, ix.palette, {}, pixels);
+}
+
+}  // namespace
+
+std::string Bmp8Rle(const Image& img) {
+    return BmpRle(img, 8);
 }
 
 std::string Bmp4Rle(const Image& img) {
-    const Indexed ix = ToIndexed(img);
-    if (ix.palette.size() > 16) throw std::runtime_error("RLE4 needs at most 16 colours");
-    std::string pixels;
-    for (int row = 0; row < img.Height(); ++row) {
-        const int y = img.Height() - 1 - row;
-        RleRow(pixels, ix.index.data() + static_cast<std::size_t>(y * img.Width()), img.Width(), 4);
-    }
-    pixels += '\0';
-    pixels += '\1';
-    return BmpFile(img.Width(), img.Height(), 4, 2, ix.palette, {}, pixels);
+    return BmpRle(img, 4);
 }
 
 std::string Bmp1(const Image& img) {
@@ -705,25 +709,6 @@ std::string Jp2(const Image& img, bool codestreamOnly) {
 std::string GreyJp2(int width, int height, std::uint8_t value) {
     return EncodeJp2(width, height, 1, false,
                      [&](int, int, int) { return static_cast<int>(value); });
-}
-
-TempFolder::TempFolder() {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        std::ostringstream name;
-        name << "pictavo-image-" << ::getpid() << "-" << std::hex << rd();
-        const auto p = base / name.str();
-        if (std::filesystem::create_directory(p)) {
-            path_ = p.string() + "/";
-            return;
-        }
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {

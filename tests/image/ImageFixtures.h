@@ -9,6 +9,8 @@
 
 #include "image/Image.h"
 
+#include "../support/ScopedTemp.h"
+
 namespace fixtures {
 
 using image::Image;
@@ -34,6 +36,8 @@ std::string GreyJpeg(int width, int height, std::uint8_t value);
 // writes); `ycck`: stored as YCCK.
 std::string CmykJpeg(const Image& img, bool adobe, bool ycck = false);
 std::string ProgressiveJpeg(const Image& img);
+// Start-of-frame marker of a JPEG (0xC0 for baseline); -1 when there is none.
+int FrameMarker(const std::string& jpeg);
 // Inserts an Exif block with the date (may be empty), the recorded size and a thumbnail (may
 // be empty) right after the JPEG's start marker.
 std::string WithExif(const std::string& jpeg, const std::string& date, int exifWidth,
@@ -66,14 +70,13 @@ std::string GreyJp2(int width, int height, std::uint8_t value);
 // A fresh folder for one test, removed by the destructor.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder() : folder_("pictavo-image"), path_(folder_.Path() + "/") {}
+    // The folder with a trailing '/'.
     const std::string& Path() const { return path_; }
     std::string Write(const std::string& name, const std::string& bytes) const;
 
 private:
+    testsupport::ScopedTempFolder folder_;
     std::string path_;
 };
 

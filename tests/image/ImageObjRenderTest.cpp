@@ -48,19 +48,6 @@ protected:
     std::string last_;
 };
 
-// Frame marker of a JPEG (0xC0 = baseline).
-int FrameMarker(const std::string& jpeg) {
-    for (std::size_t i = 2; i + 4 < jpeg.size();) {
-        if (static_cast<unsigned char>(jpeg[i]) != 0xFF) return -1;
-        const int marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return marker;
-        i += 2 + ((static_cast<unsigned char>(jpeg[i + 2]) << 8) |
-                  static_cast<unsigned char>(jpeg[i + 3]));
-    }
-    return -1;
-}
-
 struct AngleCase {
     int angle;
     Rgb tl, tr, bl, br;  // colours near the corners of the photo area

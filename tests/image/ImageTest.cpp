@@ -119,20 +119,6 @@ TEST(FitSize, KeepsTheAspectRatio) {
     }
 }
 
-// Start-of-frame marker of a JPEG: 0xC0 for baseline.
-int FrameMarker(const std::string& jpeg) {
-    for (std::size_t i = 2; i + 4 < jpeg.size();) {
-        if (static_cast<unsigned char>(jpeg[i]) != 0xFF) return -1;
-        const int marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return marker;
-        const std::size_t len = (static_cast<unsigned char>(jpeg[i + 2]) << 8) |
-                                static_cast<unsigned char>(jpeg[i + 3]);
-        i += 2 + len;
-    }
-    return -1;
-}
-
 TEST(JpegOutput, IsBaselineAndHonoursQuality) {
     const Image src = Quadrants(120, 80);
     std::string low, high, error;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stdlib.h>
+#include "../support/ScopedTemp.h"
 
 #include <filesystem>
 #include <string>
@@ -10,22 +10,13 @@ namespace swf::test {
 // A fresh folder of its own for one test, removed with everything in it afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "swf_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder() : folder_("swf_test"), path_(folder_.Path()) {}
 
     std::string File(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    testsupport::ScopedTempFolder folder_;
     std::filesystem::path path_;
 };
 

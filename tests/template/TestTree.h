@@ -2,9 +2,8 @@
 
 // A temporary folder per test, removed afterwards, with small helpers to fill it.
 
-#include <gtest/gtest.h>
+#include "../support/ScopedTemp.h"
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,20 +11,7 @@
 
 class TestTree {
 public:
-    explicit TestTree(const std::string& tag) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ =
-            std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(::getpid()) + "-" +
-                                                      info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    ~TestTree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TestTree(const TestTree&) = delete;
-    TestTree& operator=(const TestTree&) = delete;
+    explicit TestTree(const std::string& tag) : folder_(tag), root_(folder_.Path()) {}
 
     std::string Path(const std::string& relative = "") const {
         return relative.empty() ? root_.string() : (root_ / relative).string();
@@ -44,5 +30,6 @@ public:
     }
 
 private:
+    testsupport::ScopedTempFolder folder_;
     std::filesystem::path root_;
 };

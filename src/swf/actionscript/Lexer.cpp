@@ -1,5 +1,7 @@
 #include "swf/actionscript/Lexer.h"
 
+#include "platform/Utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -27,24 +29,6 @@ int HexValue(unsigned char c) {
     if (IsDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 class Lexer {
@@ -236,7 +220,7 @@ private:
                     out += '\0';
                     break;
                 case 'x':
-                    AppendUtf8(out, ReadHex(2, escape));
+                    platform::AppendUtf8(out, ReadHex(2, escape));
                     break;
                 case 'u': {
                     std::uint32_t cp = ReadHex(4, escape);
@@ -254,7 +238,7 @@ private:
                         }
                     }
                     if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // lone surrogate
-                    AppendUtf8(out, cp);
+                    platform::AppendUtf8(out, cp);
                     break;
                 }
                 case '\r':

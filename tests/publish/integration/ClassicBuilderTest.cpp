@@ -1,6 +1,6 @@
+#include "../TempFolder.h"
 #include "Fixtures.h"
 #include "MovieModel.h"
-#include "../TempFolder.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/MessageSink.h"
@@ -251,16 +251,7 @@ TEST_F(ClassicBuilderTest, ThreePhotosMakeTheSpecifiedMovieMessagesAndPage) {
         ASSERT_TRUE(mc->matrix);
         EXPECT_EQ(mc->matrix->translateX.value, 640 * 20);
         EXPECT_EQ(mc->matrix->translateY.value, 480 * 20);
-        const swf::Bytes* jpeg = m.ClipJpeg(*mc);
-        ASSERT_TRUE(jpeg);
-        int w = 0, h = 0;
-        fixtures::Rgb c;
-        ASSERT_TRUE(fixtures::DecodeJpeg(*jpeg, w, h, c));
-        EXPECT_EQ(w, 640);
-        EXPECT_EQ(h, 480);
-        EXPECT_NEAR(c.r, fixtures::PhotoColor(k).r, 6);
-        EXPECT_NEAR(c.g, fixtures::PhotoColor(k).g, 6);
-        EXPECT_NEAR(c.b, fixtures::PhotoColor(k).b, 6);
+        EXPECT_TRUE(fixtures::IsSolidJpeg(m.ClipJpeg(*mc), 640, 480, fixtures::PhotoColor(k), 6));
     }
     EXPECT_TRUE(m.root.frames[5].places.empty());
     EXPECT_TRUE(m.root.frames[6].places.empty());

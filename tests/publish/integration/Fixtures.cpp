@@ -103,6 +103,24 @@ bool WriteToneWav(const std::string& path, int seconds, int rate) {
     return static_cast<bool>(out.flush());
 }
 
+::testing::AssertionResult IsSolidJpeg(const std::vector<std::uint8_t>* jpeg, int width, int height,
+                                       Rgb color, int tolerance) {
+    if (!jpeg) return ::testing::AssertionFailure() << "no picture";
+    int w = 0, h = 0;
+    Rgb c;
+    if (!DecodeJpeg(*jpeg, w, h, c)) return ::testing::AssertionFailure() << "not a JPEG";
+    if (w != width || h != height) {
+        return ::testing::AssertionFailure() << "size " << w << "x" << h;
+    }
+    const auto near = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    if (!near(c.r, color.r) || !near(c.g, color.g) || !near(c.b, color.b)) {
+        return ::testing::AssertionFailure()
+               << "centre colour " << c.r << "," << c.g << "," << c.b << " instead of " << color.r
+               << "," << color.g << "," << color.b;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 Rgb PhotoColor(int number) {
     static constexpr Rgb kColors[] = {{220, 30, 30},  {30, 200, 40},  {40, 60, 220},
                                       {230, 200, 20}, {20, 200, 200}, {200, 40, 200}};

@@ -2,6 +2,8 @@
 
 #include "publish/ClassicBuilder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,11 @@ bool WriteToneWav(const std::string& path, int seconds, int rate);
 
 // The colour a test photo with this number is painted in.
 Rgb PhotoColor(int number);
+
+// Success when `jpeg` is there, decodes to width x height and has `color` at its centre, each
+// channel within `tolerance`.
+::testing::AssertionResult IsSolidJpeg(const std::vector<std::uint8_t>* jpeg, int width, int height,
+                                       Rgb color, int tolerance);
 
 // Clips made in code: a clip of one frame labelled "<TYPE>_<id>", so that a test can tell
 // which clip was placed.

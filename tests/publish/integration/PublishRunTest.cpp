@@ -1,6 +1,6 @@
+#include "../TempFolder.h"
 #include "Fixtures.h"
 #include "MovieModel.h"
-#include "../TempFolder.h"
 
 #include "document/AlbumProject.h"
 #include "platform/AtomicFile.h"
@@ -135,16 +135,7 @@ TEST_F(PublishRunTest, ClassicRunPublishesTheProjectsPhotos) {
     for (int k = 0; k < 3; ++k) {
         const swf::PlaceObject2* mc = m->root.Find("mc_" + std::to_string(k));
         ASSERT_TRUE(mc);
-        const swf::Bytes* jpeg = m->ClipJpeg(*mc);
-        ASSERT_TRUE(jpeg);
-        int w = 0, h = 0;
-        fixtures::Rgb c;
-        ASSERT_TRUE(fixtures::DecodeJpeg(*jpeg, w, h, c));
-        EXPECT_EQ(w, 640);
-        EXPECT_EQ(h, 480);
-        EXPECT_NEAR(c.r, fixtures::PhotoColor(k).r, 8);
-        EXPECT_NEAR(c.g, fixtures::PhotoColor(k).g, 8);
-        EXPECT_NEAR(c.b, fixtures::PhotoColor(k).b, 8);
+        EXPECT_TRUE(fixtures::IsSolidJpeg(m->ClipJpeg(*mc), 640, 480, fixtures::PhotoColor(k), 8));
     }
     std::string page;
     ASSERT_TRUE(platform::ReadWholeFile(project.GetOutputFolder() + "holiday.html", page));
