@@ -158,10 +158,9 @@ _global.pvDecorateBuild = function(clip, kind) {
         pvFillRect(m, sz.w / 2 - t / 2, sz.h / 2 - 4 * u, t, 8 * u, 0xFFFFFF, 100);
         m = clip.createEmptyMovieClip("rec", 2);
         pvFillCircle(m, 9 * u, 9 * u, 2 * u, 0xFF2020, 100);
-        clip.ticks = 0;
+        // The recording light blinks by the clock, not by frames, so a slow player keeps its pace.
         clip.pvTick = function() {
-            this.ticks++;
-            this.rec._visible = (Math.floor(this.ticks / 12) % 2 == 0);
+            this.rec._visible = (Math.floor(getTimer() / 500) % 2 == 0);
         };
     }
 };
