@@ -4,12 +4,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -122,11 +124,19 @@ private:
             stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate : format_->bit_rate;
         info_.nBitrate = static_cast<std::int32_t>(std::max<std::int64_t>(bitRate, 0) / 1000);
         if (format_->duration > 0)
-            info_.nLength = static_cast<std::int32_t>(format_->duration / AV_TIME_BASE);
+            info_.nLength = WholeSeconds(format_->duration, AVRational{1, AV_TIME_BASE});
         else if (stream->duration > 0)
-            info_.nLength = static_cast<std::int32_t>(stream->duration * stream->time_base.num /
-                                                      stream->time_base.den);
+            info_.nLength = WholeSeconds(stream->duration, stream->time_base);
         return true;
+    }
+
+    // A duration the header gives in `base` units, in whole seconds; 0 (unknown) when it is
+    // negative or too long to be true, as a damaged header's can be.
+    static std::int32_t WholeSeconds(std::int64_t value, AVRational base) {
+        if (value <= 0 || base.num <= 0 || base.den <= 0) return 0;
+        const std::int64_t seconds = av_rescale_rnd(value, base.num, base.den, AV_ROUND_DOWN);
+        if (seconds < 0 || seconds > std::numeric_limits<std::int32_t>::max()) return 0;
+        return static_cast<std::int32_t>(seconds);
     }
 
     // Converts the decoder's next frame (or the resampler's tail) into pending_; false at the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -400,6 +401,41 @@ TEST(WmaCodec, MonoStaysMonoAndOtherFilesAreRefused) {
     WriteWav(dir.File("wave.wma"), 44100, 2, Ramp(1000, 2));  // a WAV file named .wma
     EXPECT_EQ(GetAudioFileInfo(dir.File("wave.wma"), &info), 0);
     EXPECT_EQ(GetAudioFileInfo(dir.File("missing.wma"), &info), 0);
+}
+
+// A damaged header may claim any play duration; the length must stay a whole, non-negative
+// number of seconds (0 when it cannot be true) and the audio must still decode.
+TEST(WmaCodec, ImpossibleHeaderDurationsGiveNoNegativeLength) {
+    TempDir dir;
+    const auto path = dir.File("long.wma");
+    ASSERT_TRUE(WriteWma(path, 8000, 1, Tone(8000, 1, 0.5)));
+    const auto good = ReadFile(path);
+    // The ASF file properties object; its play duration (100 ns units) follows the object
+    // header (24 bytes), the file id (16), the file size (8), the date (8) and the packet
+    // count (8).
+    const unsigned char fileProperties[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                              0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    const auto at =
+        std::search(good.begin(), good.end(), std::begin(fileProperties), std::end(fileProperties));
+    ASSERT_NE(at, good.end());
+    const std::size_t duration = static_cast<std::size_t>(at - good.begin()) + 24 + 16 + 8 + 8 + 8;
+    for (std::uint64_t claimed :
+         {std::uint64_t{0x4652494645524C4C}, std::uint64_t{1} << 62, ~std::uint64_t{0}}) {
+        SCOPED_TRACE(claimed);
+        auto bytes = good;
+        for (int i = 0; i < 8; ++i)
+            bytes[duration + static_cast<std::size_t>(i)] =
+                static_cast<unsigned char>(claimed >> (8 * i));
+        WriteFile(path, bytes);
+        EXPECT_GE(GetAudioFileDuration(path), 0);
+        _AUDIO_FILE_INFO info;
+        if (GetAudioFileInfo(path, &info) == 1) {
+            EXPECT_EQ(info.nLength, 0);
+            auto codec = InitWmaCodec();
+            ASSERT_EQ(codec->Open(path), 1);
+            EXPECT_GT(DrainCodec(*codec, 65536).bytes.size(), 0u);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- module choice
