@@ -156,6 +156,28 @@ int CXMLReader::GetAttributeInt(const std::string& xpath, const std::string& nam
     return rc;
 }
 
+std::vector<int> CXMLReader::GetAttributeIntOfAll(const std::string& xpath,
+                                                  const std::string& name) const {
+    std::vector<int> values;
+    if (!doc_) return values;
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc_->doc);
+    if (!ctx) return values;
+    ctx->error = [](void*, xmlErrorPtr) {};
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(X(xpath), ctx);
+    if (result && result->type == XPATH_NODESET && result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr node = result->nodesetval->nodeTab[i];
+            if (node->type != XML_ELEMENT_NODE || !xmlHasProp(node, X(name))) continue;
+            long long v = 0;
+            if (ParseLong(Take(xmlGetProp(node, X(name))), v) && v >= INT_MIN && v <= INT_MAX)
+                values.push_back(static_cast<int>(v));
+        }
+    }
+    if (result) xmlXPathFreeObject(result);
+    xmlXPathFreeContext(ctx);
+    return values;
+}
+
 int CXMLReader::GetAttributeUInt(const std::string& xpath, const std::string& name,
                                  unsigned int& n) const {
     std::string text;

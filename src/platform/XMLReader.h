@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CXMLReader {
 public:
@@ -32,6 +33,10 @@ public:
     // non-numeric or out-of-range text leaves n unchanged. Returns GetAttribute's result.
     int GetAttributeInt(const std::string& xpath, const std::string& name, int& n) const;
     int GetAttributeUInt(const std::string& xpath, const std::string& name, unsigned int& n) const;
+
+    // The decimal values of attribute `name` over every matching node, in document order;
+    // nodes without it, or whose value is no number in int range, are left out.
+    std::vector<int> GetAttributeIntOfAll(const std::string& xpath, const std::string& name) const;
 
     // 0 with the text of the first matching node (its descendants' text, surrounding white
     // space removed); -1 with `text` unchanged when no node matches.

@@ -137,3 +137,14 @@ TEST_F(XMLReaderTest, ExternalEntitiesAreNotFetched) {
 }
 
 }  // namespace
+
+TEST_F(XMLReaderTest, NumbersOfEveryMatchingNode) {
+    CXMLReader r;
+    EXPECT_TRUE(r.GetAttributeIntOfAll("//i", "id").empty());  // nothing loaded
+    ASSERT_TRUE(r.Load(Write("all.xml", R"(<r><i id="3"/><x id="9"/><i id="-1"/><i/>
+        <i id="abc"/><i id="99999999999"/><g><i id="3"/></g><i id=" 7"/></r>)")));
+    EXPECT_EQ(r.GetAttributeIntOfAll("/r/i", "id"), (std::vector<int>{3, -1, 7}));
+    EXPECT_EQ(r.GetAttributeIntOfAll("//i", "id"), (std::vector<int>{3, -1, 3, 7}));
+    EXPECT_TRUE(r.GetAttributeIntOfAll("/r/none", "id").empty());
+    EXPECT_TRUE(r.GetAttributeIntOfAll("/r/i[", "id").empty());  // invalid expression
+}

@@ -183,6 +183,44 @@ TEST_F(TemplateProfileTest, HugeCountsAndEscapingPathsAreBounded) {
     EXPECT_EQ(Item(root, 0, 0, 0)->value_list.size(), static_cast<std::size_t>(kMaxTemplateCount));
 }
 
+// Children are found by the ids they carry: gaps, duplicates and ids beyond the count are
+// read as before, and counts far above the children present cost nothing. (A profile of a
+// thousand empty categories each claiming a thousand items took minutes to read.)
+TEST_F(TemplateProfileTest, ChildrenAreReadByTheIdsTheyCarry) {
+    std::string categories;
+    for (int i = 0; i < 1000; ++i) {
+        categories += "<category id=\"" + std::to_string(i) +
+                      "\" display_name=\"C\" item_category=\"0\" item_count=\"1000\"/>";
+    }
+    CThemeTemplateItem_Root root;
+    Load(root, R"(<flash_template_parameters_profile display_name="T" group_all_count="3">
+  <group id="2" display_name="Second" category_count="4">
+    <category id="3" display_name="C" item_count="5">
+      <item id="4" display_name="Last" item_category="10" value_list_count="4">
+        <value_list id="2" value="two"/>
+        <value_list id="2" value="again"/>
+        <value_list id="7" value="beyond"/>
+      </item>
+      <item id="0" display_name="First" item_category="10"/>
+      <item id="5" display_name="Beyond" item_category="10"/>
+      <item id="01" display_name="Not one" item_category="10"/>
+    </category>
+  </group>
+  <group id="0" display_name="First" category_count="1000">)" +
+                   categories + R"(</group>
+</flash_template_parameters_profile>)");
+    ASSERT_EQ(root.GetSubItemCount(), 2);
+    EXPECT_EQ(root.GetGroup(0)->display_name, "First");
+    EXPECT_EQ(root.GetGroup(0)->GetSubItemCount(), 1000);
+    EXPECT_EQ(root.GetGroup(0)->GetCategory(999)->GetSubItemCount(), 0);
+    CThemeTemplateItem_Category* category = root.GetGroup(1)->GetCategory(0);
+    ASSERT_EQ(category->GetSubItemCount(), 2);
+    EXPECT_EQ(category->GetSubItem(0)->display_name, "First");
+    EXPECT_EQ(category->GetSubItem(1)->display_name, "Last");
+    // Missing entries keep their places, empty; the first of two equal ids counts.
+    EXPECT_EQ(category->GetSubItem(1)->value_list, (std::vector<std::string>{"", "", "two", ""}));
+}
+
 // ---- Saved values ----------------------------------------------------------------------------
 
 TEST_F(TemplateProfileTest, SavedValuesRoundTrip) {

@@ -11,6 +11,15 @@ std::string TemplateChildPath(const std::string& xpath, const char* name, int id
     return xpath + "/" + name + "[@id=\"" + std::to_string(id) + "\"]";
 }
 
+std::vector<int> PresentTemplateIds(const CXMLReader& reader, const std::string& xpath,
+                                    const char* name, int count) {
+    std::vector<int> ids = reader.GetAttributeIntOfAll(xpath + "/" + name, "id");
+    std::erase_if(ids, [count](int id) { return id < 0 || id >= count; });
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 int BoundTemplateCount(int count) {
     return std::clamp(count, 0, kMaxTemplateCount);
 }
@@ -59,9 +68,15 @@ void CThemeTemplateItem::ReadFields(const CXMLReader& reader, const std::string&
     int count = 0;
     reader.GetAttributeInt(xpath, "value_list_count", count);
     count = BoundTemplateCount(count);
+    // An entry whose element is missing stays in its place, empty; only present ones are
+    // looked up.
+    const std::vector<int> present = PresentTemplateIds(reader, xpath, "value_list", count);
     for (int i = 0; i < count; ++i) {
         std::string entry;
-        if (reader.GetAttribute(TemplateChildPath(xpath, "value_list", i), "value", entry) == 0) {
+        if (!std::binary_search(present.begin(), present.end(), i)) {
+            value_list.push_back(entry);
+        } else if (reader.GetAttribute(TemplateChildPath(xpath, "value_list", i), "value", entry) ==
+                   0) {
             value_list.push_back(entry);
         }
     }
@@ -73,7 +88,7 @@ void CThemeTemplateItem::ReadSubItems(const CXMLReader& reader, const std::strin
     int count = 0;
     reader.GetAttributeInt(xpath, countAttribute, count);
     count = BoundTemplateCount(count);
-    for (int i = 0; i < count; ++i) {
+    for (int i : PresentTemplateIds(reader, xpath, childElement, count)) {
         const std::string child = TemplateChildPath(xpath, childElement, i);
         if (child.size() >= kMaxTemplateXPath) break;
         std::string name;

@@ -122,3 +122,8 @@ std::string TemplateChildPath(const std::string& xpath, const char* name, int id
 
 // A count read from a file, bounded to 0..kMaxTemplateCount.
 int BoundTemplateCount(int count);
+// The ids below `count` that the `name` children of the node at `xpath` carry, ascending and
+// each once. Readers look up only these: a large count in a damaged file then costs no
+// look-ups of children that are not there.
+std::vector<int> PresentTemplateIds(const CXMLReader& reader, const std::string& xpath,
+                                    const char* name, int count);

@@ -218,7 +218,7 @@ bool CThemeTemplateItem_Root::ReadProfile(const CXMLReader& reader, const std::s
     int fixedCount = 0;
     reader.GetAttributeInt(fixed, "fixed_file_count", fixedCount);
     fixedCount = BoundTemplateCount(fixedCount);
-    for (int i = 0; i < fixedCount; ++i) {
+    for (int i : PresentTemplateIds(reader, fixed, "fixed_file", fixedCount)) {
         // A fixed file that would leave the program folder is not taken.
         std::string clean = ReadCleaned(reader, TemplateChildPath(fixed, "fixed_file", i),
                                         "file_base", CleanTemplateRelativePath);
