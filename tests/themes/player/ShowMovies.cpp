@@ -25,25 +25,6 @@ namespace showtest {
 
 namespace {
 
-std::string AppFolder() {
-    const char* folder = std::getenv("PICTAVO_APP_FOLDER");
-    return folder != nullptr ? folder : std::string(PICTAVO_TEST_BINARY_DIR) + "/data";
-}
-
-std::optional<Screenshot> ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return std::nullopt;
-    Screenshot s{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-    for (std::size_t i = 0; i + 2 < buffer.size(); i += 3) {
-        s.pixels.push_back(Color{buffer[i], buffer[i + 1], buffer[i + 2]});
-    }
-    return s;
-}
-
 // The program folder's clips, as the publish run loads them.
 publish::ClipLoader FolderClips() {
     return [](int id, std::string_view type,
@@ -145,6 +126,25 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
 
 }  // namespace
 
+std::string AppFolder() {
+    const char* folder = std::getenv("PICTAVO_APP_FOLDER");
+    return folder != nullptr ? folder : std::string(PICTAVO_TEST_BINARY_DIR) + "/data";
+}
+
+std::optional<Screenshot> ReadScreenshot(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return std::nullopt;
+    Screenshot s{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    for (std::size_t i = 0; i + 2 < buffer.size(); i += 3) {
+        s.pixels.push_back(Color{buffer[i], buffer[i + 1], buffer[i + 2]});
+    }
+    return s;
+}
+
 bool ShowResult::PhotoArea(int& x, int& y, int& w, int& h) const {
     for (const auto& t : traces) {
         int n = 0;
@@ -202,7 +202,7 @@ std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std:
         s.log = r.log;
         for (const auto& shot : jobs[i].screenshots) {
             s.shotPaths.push_back(shot.path);
-            s.shots.push_back(ReadPng(shot.path));
+            s.shots.push_back(ReadScreenshot(shot.path));
         }
         out.push_back(std::move(s));
     }
