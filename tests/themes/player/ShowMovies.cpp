@@ -1,5 +1,6 @@
 #include "ShowMovies.h"
 
+#include "Picture.h"
 #include "PlayerHarness.h"
 #include "image/PhotoListNode.h"
 #include "platform/Event.h"
@@ -8,8 +9,6 @@
 #include "publish/ClassicBuilder.h"
 #include "swf/Movie.h"
 #include "swf/PrebuiltClip.h"
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,15 +131,12 @@ std::string AppFolder() {
 }
 
 std::optional<Screenshot> ReadScreenshot(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return std::nullopt;
-    Screenshot s{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-    for (std::size_t i = 0; i + 2 < buffer.size(); i += 3) {
-        s.pixels.push_back(Color{buffer[i], buffer[i + 1], buffer[i + 2]});
+    const auto picture = player::ReadPicture(path);
+    if (!picture) return std::nullopt;
+    Screenshot s{picture->width, picture->height, {}};
+    s.pixels.reserve(picture->rgb.size() / 3);
+    for (std::size_t i = 0; i + 2 < picture->rgb.size(); i += 3) {
+        s.pixels.push_back(Color{picture->rgb[i], picture->rgb[i + 1], picture->rgb[i + 2]});
     }
     return s;
 }
