@@ -536,14 +536,17 @@ TEST(TransitionPreview, PlaysTheEffectTheHostChose) {
         player::Job job;
         job.swf = swf;
         job.flashVars["preview_mask_id"] = std::to_string(effect);
-        job.timeMs = 15000;
-        job.untilTrace = "pv:preview-done " + std::to_string(effect);
+        job.timeMs = 10000;
         const std::string stem = ShotFolder() + "/preview_" + std::to_string(effect);
-        // Three moments of the 1.5 s effect, and the second picture alone just after it.
-        job.screenshots = {{200, stem + "_0.png", "pv:preview "},
-                           {500, stem + "_1.png", "pv:preview "},
-                           {800, stem + "_2.png", "pv:preview "},
-                           {300, stem + "_after.png", "pv:preview-done"}};
+        // The movie holds the second picture for a second after the effect, then runs it
+        // back: the picture alone, then three moments of the 1.5 s effect's second run. Timed
+        // from the end of the first run, so that the first, slow screenshot of a page cannot
+        // push the others out of the effect; that one is taken at the start.
+        job.screenshots = {{0, stem + "_start.png"},
+                           {300, stem + "_after.png", "pv:preview-done"},
+                           {1300, stem + "_0.png", "pv:preview-done"},
+                           {1600, stem + "_1.png", "pv:preview-done"},
+                           {1900, stem + "_2.png", "pv:preview-done"}};
         jobs.push_back(std::move(job));
     }
     for (auto& job : jobs)
@@ -560,13 +563,13 @@ TEST(TransitionPreview, PlaysTheEffectTheHostChose) {
         EXPECT_TRUE(r.errors.empty()) << r.Describe();
         ASSERT_FALSE(r.traces.empty());
         EXPECT_EQ(r.traces.front(), "pv:preview " + id) << "the movie played another effect";
-        const auto after = showtest::ReadScreenshot(jobs[i].screenshots.back().path);
+        const auto after = showtest::ReadScreenshot(jobs[i].screenshots[1].path);
         ASSERT_TRUE(after) << "no screenshot after the effect";
         ASSERT_EQ(after->width, 320);
         ASSERT_EQ(after->height, 240);
-        // While it runs, part of the stage still shows the first picture.
+        // While the effect runs again, part of the stage shows the other picture.
         bool between = false;
-        for (std::size_t k = 0; k + 1 < jobs[i].screenshots.size(); ++k) {
+        for (std::size_t k = 2; k < jobs[i].screenshots.size(); ++k) {
             const auto shot = showtest::ReadScreenshot(jobs[i].screenshots[k].path);
             between |= shot && showtest::FractionDifferent(*shot, *after, 0, 0, 320, 240,
                                                            kTolerance) > 0.05;
