@@ -1,9 +1,12 @@
 #include "platform/Pipe.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace platform {
@@ -47,14 +50,52 @@ Pipe::~Pipe() {
     CloseWrite();
 }
 
+namespace {
+
+// Keeps SIGPIPE from the calling thread while it writes, so that a reader that has gone is an
+// EPIPE error even in a process that did not ignore the signal; a SIGPIPE the write raised is
+// taken back before the mask is restored.
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&pipeOnly_);
+        sigaddset(&pipeOnly_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeOnly_, &old_);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~SigpipeBlock() {
+        if (raised_ && !wasPending_) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipeOnly_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+    void Raised() { raised_ = true; }
+
+private:
+    sigset_t pipeOnly_{};
+    sigset_t old_{};
+    bool wasPending_ = false;
+    bool raised_ = false;
+};
+
+}  // namespace
+
 bool Pipe::WriteAll(const void* data, std::size_t size) {
     if (writeFd_ < 0) return false;
+    SigpipeBlock block;
     const auto* p = static_cast<const unsigned char*>(data);
     while (size > 0) {
         ssize_t n = ::write(writeFd_, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;  // EPIPE when the reader has gone
+            if (errno == EPIPE) block.Raised();  // the reader has gone
+            return false;
         }
         p += n;
         size -= static_cast<std::size_t>(n);

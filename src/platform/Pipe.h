@@ -8,7 +8,8 @@
 namespace platform {
 
 // An anonymous pipe joining one producer thread to one consumer thread. Writes to a pipe
-// whose reader has gone fail with an error (the process ignores SIGPIPE), never a signal.
+// whose reader has gone fail with an error, never a signal, whether or not the process ignores
+// SIGPIPE.
 class Pipe {
 public:
     static constexpr std::size_t kDefaultSize = 1 << 20;

@@ -1,8 +1,8 @@
 #include "platform/Pipe.h"
-#include "platform/ProcessSetup.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -33,13 +33,23 @@ TEST(Pipe, AsksForOneMebibyteAndNeverLessThanTheDefault) {
     EXPECT_GE(pipe->Capacity(), 65536u);
 }
 
+// With SIGPIPE at its default a stray signal would end this test's process.
 TEST(Pipe, WriteAfterReaderClosedIsAnErrorNotASignal) {
-    platform::IgnoreSigpipe();
-    auto pipe = Pipe::Create();
-    ASSERT_TRUE(pipe);
-    pipe->CloseRead();
-    const char data[] = "music";
-    EXPECT_FALSE(pipe->WriteAll(data, sizeof data));
+    for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+        const auto previous = std::signal(SIGPIPE, disposition);
+        auto pipe = Pipe::Create();
+        ASSERT_TRUE(pipe);
+        pipe->CloseRead();
+        const char data[] = "music";
+        EXPECT_FALSE(pipe->WriteAll(data, sizeof data));
+        EXPECT_FALSE(pipe->WriteAll(data, sizeof data));
+        std::signal(SIGPIPE, previous);
+    }
+    // Nothing is left pending for the thread.
+    sigset_t pending;
+    sigemptyset(&pending);
+    ASSERT_EQ(sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
 TEST(Pipe, ReadReturnsZeroAtEndOfStream) {

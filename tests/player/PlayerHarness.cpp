@@ -117,6 +117,8 @@ bool PlayAll(const std::vector<Job>& jobs, std::vector<Result>& results, std::st
             if (!c.afterTrace.empty()) click["afterTrace"] = c.afterTrace;
             j["clicks"].push_back(std::move(click));
         }
+        j["flashVars"] = json::object();
+        for (const auto& [name, value] : job.flashVars) j["flashVars"][name] = value;
         list.push_back(std::move(j));
     }
     const fs::path jobsFile = work / "jobs.json";

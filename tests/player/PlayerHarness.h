@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct Job {
     std::optional<std::string> untilTrace;  // stop early once this line is traced
     std::vector<Screenshot> screenshots;
     std::vector<Click> clicks;
+    // Variables the page gives the movie's root before it starts, as a host would set them.
+    std::map<std::string, std::string> flashVars;
 };
 
 struct ScreenshotResult {

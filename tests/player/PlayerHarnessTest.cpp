@@ -1,7 +1,6 @@
 // The player harness itself: trace lines, runtime errors, screenshots at given times and
 // clicks at stage coordinates, on movies made here with pictavo-clipc.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Picture.h"
 #include "PlayerHarness.h"
 
 namespace {
@@ -33,25 +33,8 @@ private:
     fs::path path_;
 };
 
-struct Pixel {
-    int r, g, b;
-};
-
-// The colour at (x, y) of a PNG file, or nothing when it cannot be read.
-std::optional<Pixel> PixelAt(const std::string& path, int x, int y) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
-    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) ||
-        y >= static_cast<int>(image.height)) {
-        return std::nullopt;
-    }
-    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
-    return Pixel{pixels[at], pixels[at + 1], pixels[at + 2]};
-}
+using player::Pixel;
+using player::PixelAt;
 
 bool Near(const Pixel& p, int r, int g, int b) {
     return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;

@@ -10,8 +10,8 @@
 //   node play.mjs --jobs jobs.json [--out results.json] [--parallel N]
 // A job is {"swf": path, "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
 // "path": p, "afterTrace": prefix}], "clicks": [{"atMs": n, "x": x, "y": y, "afterTrace":
-// prefix}]}; a result is {"swf", "loaded", "traces": [...], "errors": [...], "log": [...],
-// "screenshots": [{"atMs", "path", "ok"}], "failure": text}.
+// prefix}], "flashVars": {name: value}}; a result is {"swf", "loaded", "traces": [...],
+// "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok"}], "failure": text}.
 // With "afterTrace", atMs counts from the first trace line that starts with the prefix
 // instead of from the load, so a busy machine cannot shift the moment against the movie's
 // own clock; the event is dropped (a screenshot with ok false) when that line never comes.
@@ -128,7 +128,7 @@ function stopMovie() {
   const player = document.getElementById('player');
   if (player) player.remove();
 }
-function startMovie(url, width, height) {
+function startMovie(url, width, height, parameters) {
   stopMovie();
   const player = window.RufflePlayer.newest().createPlayer();
   player.id = 'player';
@@ -136,7 +136,7 @@ function startMovie(url, width, height) {
   player.style.height = height + 'px';
   player.style.display = 'block';
   document.getElementById('stage').appendChild(player);
-  player.load({ url }).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
+  player.load({ url, parameters }).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
 }
 </script></body></html>`;
 }
@@ -209,8 +209,8 @@ async function playOne(page, id, job, size) {
   page.on('console', onConsole);
   page.on('pageerror', onPageError);
   try {
-    await page.evaluate(([url, w, h]) => startMovie(url, w, h),
-                        [`/movie/${id}.swf`, size.width, size.height]);
+    await page.evaluate(([url, w, h, vars]) => startMovie(url, w, h, vars),
+                        [`/movie/${id}.swf`, size.width, size.height, job.flashVars || {}]);
     const loadDeadline = Date.now() + (job.loadTimeoutMs || 30000);
     while (!loadedAt && Date.now() < loadDeadline) {
       await nextLineOr(Math.min(250, loadDeadline - Date.now()));

@@ -13,7 +13,7 @@ namespace swf::test {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> rgb;  // three bytes a pixel
     Rgb At(int x, int y) const;
 };
 // Reads a PNG; an empty image when it cannot.

@@ -1,11 +1,12 @@
 #include "Raster.h"
 #include "publish/ThemeTables.h"
 
+#include "Picture.h"
+
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
-#include <png.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,26 +47,6 @@ struct XmlDoc {
     }
 };
 
-struct PngImage {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xRRGGBB
-};
-
-std::optional<PngImage> ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return std::nullopt;
-    PngImage out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-    for (std::size_t i = 0; i + 2 < buffer.size(); i += 3) {
-        out.pixels.push_back((std::uint32_t{buffer[i]} << 16) |
-                             (std::uint32_t{buffer[i + 1]} << 8) | buffer[i + 2]);
-    }
-    return out;
-}
-
 TEST(ThemeCatalogue, ListsEveryClassicThemeInTableOrder) {
     const std::string folder = AppFolder() + "/theme";
     XmlDoc xml(folder + "/theme.xml");
@@ -77,7 +58,7 @@ TEST(ThemeCatalogue, ListsEveryClassicThemeInTableOrder) {
         EXPECT_FALSE(xml.Attr(entry, "description").value_or("").empty()) << i;
         const auto picture = xml.Attr(entry, "preview_image");
         ASSERT_TRUE(picture.has_value()) << i;
-        const auto png = ReadPng(folder + "/" + *picture);
+        const auto png = player::ReadPicture(folder + "/" + *picture);
         ASSERT_TRUE(png.has_value()) << *picture;
         EXPECT_EQ(png->width * 3, png->height * 4) << *picture << " is not 4:3";
         const auto fixed = xml.Attr(entry, "fixedSize");
@@ -136,16 +117,17 @@ TEST(TransitionCatalogue, HasFiftyTwoEffectsWithIcons) {
 
 TEST(TransitionCatalogue, EveryIconShowsItsEffectHalfway) {
     const std::string folder = AppFolder() + "/transition_effect";
-    std::vector<std::vector<std::uint32_t>> seen;
+    std::vector<std::vector<std::uint8_t>> seen;
     for (int id = 1; id < 52; ++id) {
-        const auto icon = ReadPng(folder + "/" + std::to_string(id + 1) + ".png");
+        const auto icon = player::ReadPicture(folder + "/" + std::to_string(id + 1) + ".png");
         ASSERT_TRUE(icon.has_value()) << id;
         const resgen::Raster before = resgen::SampleLandscape(icon->width, icon->height);
         const resgen::Raster after = resgen::SampleSunset(icon->width, icon->height);
         int fromBefore = 0, fromAfter = 0;
         for (int y = 0; y < icon->height; ++y) {
             for (int x = 0; x < icon->width; ++x) {
-                const std::uint32_t p = icon->pixels[static_cast<std::size_t>(y * icon->width + x)];
+                const player::Pixel c = icon->At(x, y);
+                const auto p = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
                 fromBefore += p == before.At(x, y);
                 fromAfter += p == after.At(x, y);
             }
@@ -154,9 +136,9 @@ TEST(TransitionCatalogue, EveryIconShowsItsEffectHalfway) {
         EXPECT_LT(fromBefore, all) << "icon of effect " << id << " shows only the old picture";
         EXPECT_LT(fromAfter, all) << "icon of effect " << id << " shows only the new picture";
         for (const auto& other : seen) {
-            EXPECT_NE(other, icon->pixels) << "icon of effect " << id << " repeats another";
+            EXPECT_NE(other, icon->rgb) << "icon of effect " << id << " repeats another";
         }
-        seen.push_back(icon->pixels);
+        seen.push_back(icon->rgb);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ struct BadLine {
     const char* line;
     const char* reason;
 };
+
+void PrintTo(const BadLine& bad, std::ostream* os) {
+    *os << bad.reason;
+}
 
 std::string CaseName(const testing::TestParamInfo<BadLine>& param) {
     return "Case" + std::to_string(param.index);

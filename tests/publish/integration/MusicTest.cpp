@@ -3,7 +3,6 @@
 #include "MovieModel.h"
 
 #include "platform/MessageSink.h"
-#include "platform/ProcessSetup.h"
 #include "publish/BackgroundMusic.h"
 #include "publish/ClassicBuilder.h"
 #include "publish/PublishMessages.h"
@@ -15,13 +14,6 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// As in the program: a music decoder writing to an encoder that failed early gets EPIPE.
-const bool kSigpipeIgnored = (platform::IgnoreSigpipe(), true);
-
-}  // namespace
 
 TEST(MovieMusicSampleRate, OnlyRatesAStreamCanDeclare) {
     EXPECT_EQ(publish::MovieMusicSampleRate(48000), 44100);

@@ -1,7 +1,8 @@
 // A published classic movie with the real FRAME clips, played in the player harness.
-#include "Fixtures.h"
-#include "PlayerHarness.h"
 #include "../TempFolder.h"
+#include "Fixtures.h"
+#include "Picture.h"
+#include "PlayerHarness.h"
 
 #include "document/AlbumProject.h"
 #include "platform/MessageSink.h"
@@ -9,7 +10,6 @@
 #include "publish/PublishRun.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,23 +17,7 @@
 
 namespace {
 
-struct Pixel {
-    int r, g, b;
-};
-
-std::optional<Pixel> PixelAt(const std::string& path, int x, int y) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
-    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height))
-        return std::nullopt;
-    const std::size_t at =
-        (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
-    return Pixel{pixels[at], pixels[at + 1], pixels[at + 2]};
-}
+using player::PixelAt;
 
 class YesPrompt : public publish::PublishPrompt {
 public:

@@ -1,5 +1,6 @@
 #include "ShowMovies.h"
 
+#include "Picture.h"
 #include "PlayerHarness.h"
 #include "image/PhotoListNode.h"
 #include "platform/Event.h"
@@ -8,8 +9,6 @@
 #include "publish/ClassicBuilder.h"
 #include "swf/Movie.h"
 #include "swf/PrebuiltClip.h"
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,25 +23,6 @@ namespace fs = std::filesystem;
 namespace showtest {
 
 namespace {
-
-std::string AppFolder() {
-    const char* folder = std::getenv("PICTAVO_APP_FOLDER");
-    return folder != nullptr ? folder : std::string(PICTAVO_TEST_BINARY_DIR) + "/data";
-}
-
-std::optional<Screenshot> ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return std::nullopt;
-    Screenshot s{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-    for (std::size_t i = 0; i + 2 < buffer.size(); i += 3) {
-        s.pixels.push_back(Color{buffer[i], buffer[i + 1], buffer[i + 2]});
-    }
-    return s;
-}
 
 // The program folder's clips, as the publish run loads them.
 publish::ClipLoader FolderClips() {
@@ -145,6 +125,22 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
 
 }  // namespace
 
+std::string AppFolder() {
+    const char* folder = std::getenv("PICTAVO_APP_FOLDER");
+    return folder != nullptr ? folder : std::string(PICTAVO_TEST_BINARY_DIR) + "/data";
+}
+
+std::optional<Screenshot> ReadScreenshot(const std::string& path) {
+    const auto picture = player::ReadPicture(path);
+    if (!picture) return std::nullopt;
+    Screenshot s{picture->width, picture->height, {}};
+    s.pixels.reserve(picture->rgb.size() / 3);
+    for (std::size_t i = 0; i + 2 < picture->rgb.size(); i += 3) {
+        s.pixels.push_back(Color{picture->rgb[i], picture->rgb[i + 1], picture->rgb[i + 2]});
+    }
+    return s;
+}
+
 bool ShowResult::PhotoArea(int& x, int& y, int& w, int& h) const {
     for (const auto& t : traces) {
         int n = 0;
@@ -202,7 +198,7 @@ std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std:
         s.log = r.log;
         for (const auto& shot : jobs[i].screenshots) {
             s.shotPaths.push_back(shot.path);
-            s.shots.push_back(ReadPng(shot.path));
+            s.shots.push_back(ReadScreenshot(shot.path));
         }
         out.push_back(std::move(s));
     }

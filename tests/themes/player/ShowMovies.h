@@ -82,6 +82,11 @@ struct ShowResult {
     int FindTrace(const std::string& prefix) const;
 };
 
+// The program folder the build made (its clips, catalogues and preview movie).
+std::string AppFolder();
+// A screenshot file; nothing when it was not taken.
+std::optional<Screenshot> ReadScreenshot(const std::string& path);
+
 // Publishes every show into `folder`, plays them all in one browser and returns their results
 // in the same order. Screenshots go to `shotFolder` as <name>_<n>.png. A publish failure is
 // reported through `error`.

@@ -1,5 +1,6 @@
 // Classic movies published with the real publisher and this build's clips, played in Ruffle.
 // Each test plays its movies as one batch in one browser.
+#include "PlayerHarness.h"
 #include "ShowMovies.h"
 
 #include "publish/ThemeTables.h"
@@ -518,6 +519,62 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
             EXPECT_GT(stray, 120) << "an opaque decoration looks faint";
         }
         EXPECT_TRUE(moved) << "the decoration does not move";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The transition page's preview movie plays the effect the host sets in preview_mask_id.
+TEST(TransitionPreview, PlaysTheEffectTheHostChose) {
+    const std::string swf = showtest::AppFolder() + "/transition/transition.swf";
+    ASSERT_TRUE(fs::exists(swf)) << swf;
+    const std::vector<int> effects = {1, 12, 28, 41};
+    std::vector<player::Job> jobs;
+    for (const int effect : effects) {
+        player::Job job;
+        job.swf = swf;
+        job.flashVars["preview_mask_id"] = std::to_string(effect);
+        job.timeMs = 10000;
+        const std::string stem = ShotFolder() + "/preview_" + std::to_string(effect);
+        // The movie holds the second picture for a second after the effect, then runs it
+        // back: the picture alone, then three moments of the 1.5 s effect's second run. Timed
+        // from the end of the first run, so that the first, slow screenshot of a page cannot
+        // push the others out of the effect; that one is taken at the start.
+        job.screenshots = {{0, stem + "_start.png"},
+                           {300, stem + "_after.png", "pv:preview-done"},
+                           {1300, stem + "_0.png", "pv:preview-done"},
+                           {1600, stem + "_1.png", "pv:preview-done"},
+                           {1900, stem + "_2.png", "pv:preview-done"}};
+        jobs.push_back(std::move(job));
+    }
+    for (auto& job : jobs)
+        for (auto& shot : job.screenshots) fs::remove(shot.path);
+    std::vector<player::Result> results;
+    std::string error;
+    ASSERT_TRUE(player::PlayAll(jobs, results, &error, 2)) << error;
+    ASSERT_EQ(results.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const player::Result& r = results[i];
+        const std::string id = std::to_string(effects[i]);
+        SCOPED_TRACE("effect " + id);
+        ASSERT_TRUE(r.ok()) << r.Describe();
+        EXPECT_TRUE(r.errors.empty()) << r.Describe();
+        ASSERT_FALSE(r.traces.empty());
+        EXPECT_EQ(r.traces.front(), "pv:preview " + id) << "the movie played another effect";
+        const auto after = showtest::ReadScreenshot(jobs[i].screenshots[1].path);
+        ASSERT_TRUE(after) << "no screenshot after the effect";
+        ASSERT_EQ(after->width, 320);
+        ASSERT_EQ(after->height, 240);
+        // While the effect runs again, part of the stage shows the other picture.
+        bool between = false;
+        for (std::size_t k = 2; k < jobs[i].screenshots.size(); ++k) {
+            const auto shot = showtest::ReadScreenshot(jobs[i].screenshots[k].path);
+            between |= shot && showtest::FractionDifferent(*shot, *after, 0, 0, 320, 240,
+                                                           kTolerance) > 0.05;
+        }
+        EXPECT_TRUE(between) << "no moment of the effect differs from its end";
     }
 }
 
