@@ -338,6 +338,9 @@ async function playAll(jobs, parallel) {
         await page.close().catch(() => {});
         throw new Error('Ruffle did not start: ' + (warm.failure || '') + ' ' + warm.log.join(' | '));
       }
+      // A page's first screenshot takes a second or more; take it here, so that it does not
+      // push a movie's first timed screenshots late.
+      await page.screenshot({ timeout: 30000 }).catch(() => {});
       while (next < jobs.length) {
         const i = next++;
         if (sizes[i].error) {

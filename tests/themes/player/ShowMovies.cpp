@@ -162,7 +162,7 @@ int ShowResult::FindTrace(const std::string& prefix) const {
 }
 
 std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std::string& folder,
-                                  const std::string& shotFolder, std::string* error) {
+                                  const std::string& shotFolder, std::string* error, int parallel) {
     fs::create_directories(shotFolder);
     std::vector<player::Job> jobs;
     for (const ShowSpec& spec : shows) {
@@ -186,7 +186,7 @@ std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std:
         jobs.push_back(std::move(job));
     }
     std::vector<player::Result> results;
-    if (!player::PlayAll(jobs, results, error, 3)) return {};
+    if (!player::PlayAll(jobs, results, error, parallel)) return {};
     std::vector<ShowResult> out;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const player::Result& r = results[i];

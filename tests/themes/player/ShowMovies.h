@@ -89,9 +89,11 @@ std::optional<Screenshot> ReadScreenshot(const std::string& path);
 
 // Publishes every show into `folder`, plays them all in one browser and returns their results
 // in the same order. Screenshots go to `shotFolder` as <name>_<n>.png. A publish failure is
-// reported through `error`.
+// reported through `error`. `parallel` movies play at once; screenshots of pages playing side
+// by side wait for each other, so shows whose moments must keep their spacing play alone.
 std::vector<ShowResult> PlayShows(const std::vector<ShowSpec>& shows, const std::string& folder,
-                                  const std::string& shotFolder, std::string* error);
+                                  const std::string& shotFolder, std::string* error,
+                                  int parallel = 3);
 
 // Pixels of the rectangle that are within `tolerance` of c in every channel, as a fraction.
 double FractionNear(const Screenshot& s, int x, int y, int w, int h, Color c, int tolerance);

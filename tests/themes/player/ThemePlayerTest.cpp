@@ -49,9 +49,10 @@ std::string ShotFolder() {
     return std::string(PICTAVO_TEST_BINARY_DIR) + "/screenshots";
 }
 
-std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolder& folder) {
+std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
+                             int parallel = 3) {
     std::string error;
-    auto results = showtest::PlayShows(shows, folder.Folder(), ShotFolder(), &error);
+    auto results = showtest::PlayShows(shows, folder.Folder(), ShotFolder(), &error, parallel);
     EXPECT_EQ(results.size(), shows.size()) << error;
     return results;
 }
@@ -59,8 +60,9 @@ std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolde
 // Plays the shows; those whose run `conclusive` rejects (a busy machine can make the
 // browser miss every moment it was asked for) are played once more, on their own.
 std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
-                                      const std::function<bool(const ShowResult&)>& conclusive) {
-    auto results = Play(shows, folder);
+                                      const std::function<bool(const ShowResult&)>& conclusive,
+                                      int parallel = 3) {
+    auto results = Play(shows, folder, parallel);
     if (results.size() != shows.size()) return results;
     std::vector<ShowSpec> again;
     std::vector<std::size_t> where;
@@ -73,7 +75,7 @@ std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const 
     }
     if (again.empty()) return results;
     const ShowFolder retry(shows.front().name + "_again");
-    auto second = Play(again, retry);
+    auto second = Play(again, retry, parallel);
     for (std::size_t k = 0; k < second.size() && k < where.size(); ++k) {
         results[where[k]] = std::move(second[k]);
     }
@@ -469,7 +471,9 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         }
         return moments >= 2;
     };
-    const auto results = PlayWithRetry(shows, folder, photoTwice);
+    // One at a time: whether the decoration moves is judged from screenshots half a second
+    // apart.
+    const auto results = PlayWithRetry(shows, folder, photoTwice, 1);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) {
         const ShowSpec& s = shows[i];
