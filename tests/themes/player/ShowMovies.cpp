@@ -7,15 +7,14 @@
 #include "platform/MessageSink.h"
 #include "publish/BackgroundMusic.h"
 #include "publish/ClassicBuilder.h"
+#include "publish/PublishRun.h"
 #include "swf/Movie.h"
-#include "swf/PrebuiltClip.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -24,20 +23,10 @@ namespace showtest {
 
 namespace {
 
-// The program folder's clips, as the publish run loads them.
+// The program folder's clips, loaded as the publish run loads them.
 publish::ClipLoader FolderClips() {
-    return [](int id, std::string_view type,
-              std::string* error) -> std::shared_ptr<const swf::Character> {
-        const std::string path =
-            AppFolder() + "/clips/" + std::string(type) + "_" + std::to_string(id) + ".swf";
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            if (error) *error = "missing clip " + path;
-            return nullptr;
-        }
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                              std::istreambuf_iterator<char>());
-        return swf::PrebuiltClip::FromSwf(bytes, error);
+    return [folder = AppFolder() + "/clips/"](int id, std::string_view type, std::string* error) {
+        return publish::LoadResourceClipFrom(folder, id, type, error);
     };
 }
 
