@@ -14,7 +14,13 @@ function(pictavo_add_test)
         set(T_TIMEOUT 300)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(T_LABEL STREQUAL "gui")
+        # Window tests need a QApplication before the first test: their main makes one.
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock gui_test_main)
+        set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    endif()
     target_compile_definitions(${T_NAME} PRIVATE
         PICTAVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         PICTAVO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -22,8 +28,9 @@ function(pictavo_add_test)
     pictavo_warnings(${T_NAME})
     if(T_LABEL STREQUAL "player" OR T_LABEL STREQUAL "gui")
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        # Windows draw on Qt's offscreen platform; the web view's browser runs as root in CI.
         set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 1800
-            ENVIRONMENT "PICTAVO_APP_FOLDER=${PICTAVO_DATA_DIR}")
+            ENVIRONMENT "PICTAVO_APP_FOLDER=${PICTAVO_DATA_DIR};QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;PICTAVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
     else()
         gtest_discover_tests(${T_NAME}
             DISCOVERY_MODE PRE_TEST
