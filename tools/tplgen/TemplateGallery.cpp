@@ -157,8 +157,16 @@ std::vector<Group> Parameters(const GalleryTemplate& t, const Look& look, int cl
         stage.items.push_back(Long("Bottom margin", "marginBottom", 9016, 6, 0, 100));
         stage.items.push_back(Long("Right margin", "marginRight", 9017, 6, 0, 100));
     } else {
-        stage.items.push_back(Long("Slide width", "photoWidth", 9004, t.width, 100, 1600));
-        stage.items.push_back(Long("Slide height", "photoHeight", 9005, t.height, 100, 1200));
+        // Slides as large as the player's photo area, so that they are shown unscaled.
+        LayoutOptions o;
+        o.layout = t.layout;
+        o.thumbW = thumbW;
+        o.thumbH = thumbH;
+        const Layout L = ComputeLayout(o, t.width, t.height);
+        stage.items.push_back(Long("Slide width", "photoWidth", 9004,
+                                   static_cast<int>(L.photo.w), 100, 1600));
+        stage.items.push_back(Long("Slide height", "photoHeight", 9005,
+                                   static_cast<int>(L.photo.h), 100, 1200));
     }
     if (t.layout == "frame") {
         stage.items.push_back(Long("Frame width", "frameWidth", 9002, 10, 0, 60));

@@ -223,7 +223,11 @@ _global.pvTplBuild = function(T) {
         root.pv_stamp._y = L.photo.y + L.gap;
     }
     if (pvText(P.overlay) != "") {
+        // A decoration clip of the classic engine: it draws for the stage size it is given.
+        _global.flash_width = sw;
+        _global.flash_height = sh;
         root.createEmptyMovieClip("pv_overlay", 90).loadMovie(pvText(P.overlay));
+        root.pv_overlay._alpha = 70;
     }
     if (pvText(P.music) != "") {
         T.sound = new Sound(root.createEmptyMovieClip("pv_music", 6));
