@@ -268,6 +268,7 @@ burn::burn_source* CreateImageSource(const DiscTree& tree, const std::string& la
     iso_write_opts_set_joliet(opts, 1);
     // Joliet readers show names as they are: no ";1" behind them.
     iso_write_opts_set_omit_version_numbers(opts, 2);
+    iso_write_opts_set_no_force_dots(opts, 2);
     ::burn_source* source = nullptr;
     const int status = iso_image_create_burn_source(image, opts, &source);
     if (status < 0 || !source) {
@@ -315,7 +316,10 @@ int BurnDisc(CDriveManager& manager, const DiscTree* tree, const BurnSettings& s
         const int discType = DiscTypeOf(drive);
         const int maxWrite = burn_drive_get_write_speed(drive);
         const int speed = WriteSpeedFor(discType, settings.speedIndex, maxWrite);
-        burn_drive_set_speed(drive, 0, speed == kMaxSpeed ? 0 : speed);
+        // A pseudo-drive would sleep to imitate the speed: files are written as fast as the
+        // file system takes them.
+        const bool realDrive = burn_drive_get_drive_role(drive) == 1;
+        burn_drive_set_speed(drive, 0, speed == kMaxSpeed || !realDrive ? 0 : speed);
 
         result = kBurnFailed;
         if (HoldsIsoVolume(drive)) {
