@@ -26,21 +26,36 @@ using Clock = std::chrono::steady_clock;
 
 const char* MessageName(std::uint32_t msg) {
     switch (msg) {
-    case disc::WM_BURN_DONE: return "WM_BURN_DONE";
-    case disc::WM_BLANK_BEGIN: return "WM_BLANK_BEGIN";
-    case disc::WM_BLANK_OK: return "WM_BLANK_OK";
-    case disc::WM_BLANK_FAILED: return "WM_BLANK_FAILED";
-    case disc::WM_BURN_CACHE_WAIT_BEGIN: return "WM_BURN_CACHE_WAIT_BEGIN";
-    case disc::WM_BURN_CACHE_WAIT_END: return "WM_BURN_CACHE_WAIT_END";
-    case disc::WM_BURN_SYNC_BEGIN: return "WM_BURN_SYNC_BEGIN";
-    case disc::WM_BURN_SYNC_END: return "WM_BURN_SYNC_END";
-    case disc::WM_BURN_FORMAT_PLUSRW_BEGIN: return "WM_BURN_FORMAT_PLUSRW_BEGIN";
-    case disc::WM_BURN_FORMAT_PLUSRW_END: return "WM_BURN_FORMAT_PLUSRW_END";
-    case disc::WM_BURN_FORMAT_MINUSRW_BEGIN: return "WM_BURN_FORMAT_MINUSRW_BEGIN";
-    case disc::WM_BURN_FORMAT_MINUSRW_END: return "WM_BURN_FORMAT_MINUSRW_END";
-    case disc::WM_BURN_PROGRESS: return "WM_BURN_PROGRESS";
-    case disc::WM_BURN_PADDING: return "WM_BURN_PADDING";
-    default: return nullptr;
+        case disc::WM_BURN_DONE:
+            return "WM_BURN_DONE";
+        case disc::WM_BLANK_BEGIN:
+            return "WM_BLANK_BEGIN";
+        case disc::WM_BLANK_OK:
+            return "WM_BLANK_OK";
+        case disc::WM_BLANK_FAILED:
+            return "WM_BLANK_FAILED";
+        case disc::WM_BURN_CACHE_WAIT_BEGIN:
+            return "WM_BURN_CACHE_WAIT_BEGIN";
+        case disc::WM_BURN_CACHE_WAIT_END:
+            return "WM_BURN_CACHE_WAIT_END";
+        case disc::WM_BURN_SYNC_BEGIN:
+            return "WM_BURN_SYNC_BEGIN";
+        case disc::WM_BURN_SYNC_END:
+            return "WM_BURN_SYNC_END";
+        case disc::WM_BURN_FORMAT_PLUSRW_BEGIN:
+            return "WM_BURN_FORMAT_PLUSRW_BEGIN";
+        case disc::WM_BURN_FORMAT_PLUSRW_END:
+            return "WM_BURN_FORMAT_PLUSRW_END";
+        case disc::WM_BURN_FORMAT_MINUSRW_BEGIN:
+            return "WM_BURN_FORMAT_MINUSRW_BEGIN";
+        case disc::WM_BURN_FORMAT_MINUSRW_END:
+            return "WM_BURN_FORMAT_MINUSRW_END";
+        case disc::WM_BURN_PROGRESS:
+            return "WM_BURN_PROGRESS";
+        case disc::WM_BURN_PADDING:
+            return "WM_BURN_PADDING";
+        default:
+            return nullptr;
     }
 }
 
@@ -169,8 +184,9 @@ int main(int argc, char** argv) {
     const int result = disc::BurnDisc(manager, tree.get(), settings, sink, sink, nullptr, &error);
     const Clock::time_point burnedAt = Clock::now();
     std::printf("publish               %.3f s\n", Seconds(start, publishedAt));
-    std::printf("disc tree             %.3f s (%zu files, %.1f MiB)\n", Seconds(publishedAt, treeAt),
-                tree->FileCount(), static_cast<double>(tree->ContentBytes()) / (1024.0 * 1024.0));
+    std::printf("disc tree             %.3f s (%zu files, %.1f MiB)\n",
+                Seconds(publishedAt, treeAt), tree->FileCount(),
+                static_cast<double>(tree->ContentBytes()) / (1024.0 * 1024.0));
     std::printf("image and burn        %.3f s\n", Seconds(treeAt, burnedAt));
     if (result != 0) {
         std::fprintf(stderr, "the burn failed: %s\n", error.c_str());

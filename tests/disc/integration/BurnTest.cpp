@@ -310,3 +310,13 @@ TEST_F(BurnTest, TenThousandFiles) {
     EXPECT_TRUE(Contains(joliet, "/photo_number_9999.jpg"));
     EXPECT_EQ(disctest::ExtractFile(image, "/photo_number_4321.jpg", temp / "x.out"), "4321");
 }
+
+TEST_F(BurnTest, TheEngineStartsAgainAfterAShutdown) {
+    ShutdownBurningEngine();
+    ShutdownBurningEngine();  // not running: nothing happens
+    auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
+    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    const BurnRun run = Burn("stdio:" + image, *tree);
+    EXPECT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(Contains(ListIso(image, true), "/myalbum.swf"));
+}
