@@ -2,6 +2,7 @@
 
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
+#include "platform/RunFolder.h"
 #include "publish/BackgroundMusic.h"
 #include "publish/ThemeTables.h"
 #include "swf/Movie.h"
@@ -78,14 +79,23 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     }
     ClassicRunContext ctx;
     ctx.settings = SettingsFromProject(project_);
+    // The run works in a folder of its own inside the temporary folder, so runs sharing that
+    // folder (or the user's files in it) cannot read, overwrite or delete each other's files.
+    std::string error;
+    std::shared_ptr<platform::RunFolder> folder =
+        platform::RunFolder::Create(ctx.settings.tempFolder, &error);
+    if (!folder) {
+        startProblems_.push_back("Cannot start the publish run: " + error);
+        return false;
+    }
+    ctx.settings.tempFolder = folder->Path();
     for (const auto& photo : project_.GetPhotoList()) ctx.photos.push_back(photo.get());
     const std::string clipFolder = ctx.settings.clipFolder;
-    ctx.loadClip =
-        clipLoader_ ? clipLoader_
-                    : ClipLoader([clipFolder](int id, std::string_view type, std::string* error) {
-                          return LoadResourceClipFrom(clipFolder, id, type, error);
-                      });
-    std::string error;
+    ctx.loadClip = clipLoader_
+                       ? clipLoader_
+                       : ClipLoader([clipFolder](int id, std::string_view type, std::string* why) {
+                             return LoadResourceClipFrom(clipFolder, id, type, why);
+                         });
     std::unique_ptr<swf::Movie> movie = BuildClassicSkeleton(
         ctx.settings, static_cast<int>(ctx.photos.size()), ctx.loadClip, &error);
     if (!movie) {
@@ -116,8 +126,10 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     project_.SetCancelEvent(&cancel);
     result_ = 0;
     std::shared_ptr<ClassicBuilder> builder = builder_;
-    return project_.StartPublishThread(
-        nullptr, &progress, [this, builder](CAlbumProject&) { result_ = builder->Run(); });
+    return project_.StartPublishThread(nullptr, &progress, [this, builder, folder](CAlbumProject&) {
+        result_ = builder->Run();
+        folder->Remove();
+    });
 }
 
 int ClassicPublishRun::Join() {
