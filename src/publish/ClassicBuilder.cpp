@@ -323,7 +323,7 @@ bool ClassicBuilder::AddMusic() {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes, &error)) {
+    if (!platform::ReadWholeFile(path, bytes, &error, platform::kMusicFileLimit)) {
         Warn("Error while opening file: " + path + " (" + error + ")");
         return true;
     }
