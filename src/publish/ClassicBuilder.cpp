@@ -117,7 +117,13 @@ std::unique_ptr<swf::Movie> BuildClassicSkeleton(const ClassicPublishSettings& s
     globals.showTitle = s.useTitle ? 1 : 0;
     globals.albumTitle = s.title;
     globals.urlTarget = s.urlTarget;
-    if (!AddScript(*movie, GlobalsScript(globals), error)) return nullptr;
+    if (!AddScript(*movie, GlobalsScript(globals), error)) {
+        // The title is the only text of free length in these settings.
+        if (error)
+            *error = "The album title (" + std::to_string(s.title.size()) +
+                     " bytes) cannot be put into the movie: " + *error;
+        return nullptr;
+    }
 
     auto theme = LoadClip(loadClip, FrameThemeFor(s.themeId).nFrameId, "FRAME", error);
     if (!theme) return nullptr;
@@ -171,6 +177,14 @@ std::string ClassicBuilder::TempFile(const char* pattern, int number) const {
     char name[64];
     std::snprintf(name, sizeof name, pattern, number);
     return ctx_.settings.tempFolder + name;
+}
+
+long ClassicBuilder::RenderPhoto(const std::string& path, int index, int width, int height,
+                                 std::string* error) const {
+    const int quality = ctx_.settings.jpegQuality;
+    if (ctx_.renderWithReason)
+        return ctx_.renderWithReason(path, index, width, height, quality, error);
+    return ctx_.render ? ctx_.render(path, index, width, height, quality) : -1;
 }
 
 int ClassicBuilder::Run() {
@@ -260,17 +274,19 @@ void ClassicBuilder::AddDecorationClip() {
 void ClassicBuilder::AddThumbnailClips() {
     const ClassicPublishSettings& s = ctx_.settings;
     const int count = PhotoCount();
+    std::vector<std::string> reasons(static_cast<std::size_t>(count));
+    std::vector<long> rendered(static_cast<std::size_t>(count), 0);
     {
         // Thumbnail files are written whatever the cancel event says.
         RenderQueue queue(
             count,
             [&](int i) {
-                return ctx_.render(TempFile("thumbnail_%04d.jpg", i), i, s.thumbnailWidth,
-                                   s.thumbnailHeight, s.jpegQuality);
+                return RenderPhoto(TempFile("thumbnail_%04d.jpg", i), i, s.thumbnailWidth,
+                                   s.thumbnailHeight, &reasons[static_cast<std::size_t>(i)]);
             },
             nullptr, ctx_.renderThreads);
         for (int i = 0; i < count; ++i) {
-            queue.Take(i);
+            rendered[static_cast<std::size_t>(i)] = queue.Take(i);
             Post(WM_PUBLISH_THUMBNAILS, static_cast<std::uintptr_t>(i), count);
         }
     }
@@ -289,7 +305,11 @@ void ClassicBuilder::AddThumbnailClips() {
 
         auto clip = swf::MovieClip::Create();
         std::string error;
-        if (auto bitmap = LoadBitmap(TempFile("thumbnail_%04d.jpg", k), &error))
+        const auto at = static_cast<std::size_t>(k);
+        if (rendered[at] < 0)
+            Warn("Cannot render the thumbnail of " + std::string(image::NodeText(rec.szPath)) +
+                 (reasons[at].empty() ? std::string() : ": " + reasons[at]));
+        else if (auto bitmap = LoadBitmap(TempFile("thumbnail_%04d.jpg", k), &error))
             clip->Add(bitmap).MoveTo(0, 0);
         else
             Warn(error);
@@ -347,6 +367,7 @@ void ClassicBuilder::AddPhotoClips() {
     const ClassicPublishSettings& s = ctx_.settings;
     const int count = PhotoCount();
     const int showDefault = s.showDuration, transitionDefault = s.transitionDuration;
+    std::vector<std::string> reasons(static_cast<std::size_t>(count));
     // Each worker fills in its record just before rendering it, as the loop below would.
     RenderQueue queue(
         count,
@@ -359,8 +380,8 @@ void ClassicBuilder::AddPhotoClips() {
             rec.nHeight = s.photoHeight;
             rec.crBackground = static_cast<std::int32_t>(s.background);
             rec.nIndex = k;
-            return ctx_.render(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
-                               s.jpegQuality);
+            return RenderPhoto(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
+                               &reasons[static_cast<std::size_t>(k)]);
         },
         ctx_.cancel, ctx_.renderThreads);
 
@@ -368,9 +389,10 @@ void ClassicBuilder::AddPhotoClips() {
         if (Cancelled()) break;
         const std::string file = TempFile("resized_%04d.jpg", k);
         if (queue.Take(k) < 0) {
+            const std::string& why = reasons[static_cast<std::size_t>(k)];
             Fail("Cannot render the photo " +
                  std::string(image::NodeText(records_[static_cast<std::size_t>(k)]->szPath)) +
-                 " into " + file);
+                 " into " + file + (why.empty() ? std::string() : ": " + why));
             break;
         }
         std::string error;

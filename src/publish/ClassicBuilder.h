@@ -28,6 +28,9 @@ using ClipLoader = std::function<std::shared_ptr<const swf::Character>(
 // from several threads at once for different photos.
 using PhotoRenderer =
     std::function<long(const std::string& path, int index, int width, int height, int quality)>;
+// The same, saying why in `error` when it fails (the file and the cause).
+using PhotoRendererWithReason = std::function<long(const std::string& path, int index, int width,
+                                                   int height, int quality, std::string* error)>;
 // Encodes the music list into the temporary folder's music file; false on failure or
 // cancel. `seconds` receives the length of the encoded music.
 using MusicEncoder = std::function<bool(int& seconds, std::string* error)>;
@@ -37,6 +40,7 @@ struct ClassicRunContext {
     ClassicPublishSettings settings;
     std::vector<_PHOTO_LIST_NODE*> photos;  // list order; a null entry is not a photo
     PhotoRenderer render;
+    PhotoRendererWithReason renderWithReason;  // used instead of `render` when set
     ClipLoader loadClip;
     MusicEncoder encodeMusic;           // used only when the music list is not empty
     platform::Event* cancel = nullptr;  // manual reset; set by Cancel or by a failure
@@ -91,6 +95,8 @@ private:
     void AddPhotoClips();
     void DeleteResizedPhotos();
     std::string TempFile(const char* pattern, int number) const;
+    long RenderPhoto(const std::string& path, int index, int width, int height,
+                     std::string* error) const;
 
     ClassicRunContext ctx_;
     std::unique_ptr<swf::Movie> movie_;

@@ -1,13 +1,45 @@
 #include "publish/PublishRun.h"
 
 #include "document/AlbumProject.h"
+#include "image/JpegCodec.h"
 #include "platform/AppFolder.h"
 #include "platform/RunFolder.h"
 #include "publish/BackgroundMusic.h"
+#include "publish/DecodeBudget.h"
 #include "publish/ThemeTables.h"
 #include "swf/Movie.h"
 
 namespace publish {
+namespace {
+
+// Renders a photo once its decoded size fits the process's budget for pictures, refusing one
+// beyond the pixel limit before anything is decoded; `why` names the file and the cause.
+long RenderWithinBudget(const CImageObj* images, const std::string& path, int index, int width,
+                        int height, int quality, std::string* why) {
+    std::string error;
+    long result = -1;
+    if (!images) {
+        error = "there is no photo list";
+    } else {
+        DecodeBudget& budget = SharedDecodeBudget();
+        std::uint64_t bytes = 0;
+        if (images->MeasureNode(index, width, height, kMaxRenderPixels, bytes, &error)) {
+            // A size the header does not tell runs alone.
+            DecodeBudget::Lease lease = budget.Acquire(bytes > 0 ? bytes : budget.Capacity());
+            image::Image out;
+            if (images->RenderNode(index, width, height, out, &error) < 0)
+                result = -1;
+            else if (!image::SaveJpeg(out, path, quality, error))
+                result = -2;
+            else
+                result = 0;
+        }
+    }
+    if (result < 0 && why) *why = error;
+    return result;
+}
+
+}  // namespace
 
 RunRoute PrepareRun(CAlbumProject& project, OutputNames& names, PublishPrompt& prompt) {
     NormalizeFileNames(names, project.GetOutputFolder());
@@ -106,6 +138,10 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     ctx.render = [images](const std::string& path, int index, int width, int height,
                           int quality) -> long {
         return images ? images->SaveNodeToFile(path, index, width, height, quality, 1) : -1;
+    };
+    ctx.renderWithReason = [images](const std::string& path, int index, int width, int height,
+                                    int quality, std::string* why) -> long {
+        return RenderWithinBudget(images, path, index, width, height, quality, why);
     };
     auto music = std::make_shared<ClassicPublishSettings>(ctx.settings);
     const int showSeconds = TotalShowSeconds(ctx.photos);

@@ -7,6 +7,7 @@
 #include "document/AlbumProject.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageSink.h"
+#include "publish/DecodeBudget.h"
 #include "publish/PublishMessages.h"
 #include "publish/PublishRun.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +78,72 @@ struct Project {
     if (m->root.Find("mc_" + std::to_string(count)))
         return ::testing::AssertionFailure() << "more photos than " << count;
     return ::testing::AssertionSuccess();
+}
+
+// An uncompressed 24-bit BMP of one colour.
+void WriteSolidBmp(const std::string& path, int width, int height, fixtures::Rgb c) {
+    const int stride = (width * 3 + 3) & ~3;
+    std::string b(54 + static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<std::uint32_t>(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y * stride + x * 3);
+            b[at] = static_cast<char>(c.b);
+            b[at + 1] = static_cast<char>(c.g);
+            b[at + 2] = static_cast<char>(c.r);
+        }
+    ASSERT_TRUE(platform::WriteFileAtomically(path, b));
+}
+
+// A PNG that declares a size in its header and holds no pixels.
+void WritePngHeader(const std::string& path, std::uint32_t width, std::uint32_t height) {
+    std::string b = "\x89PNG\r\n\x1a\n";
+    auto be = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b += static_cast<char>(v >> s);
+    };
+    be(13);
+    b += "IHDR";
+    be(width);
+    be(height);
+    b += std::string("\x08\x02\x00\x00\x00", 5);
+    be(0);  // no pixels follow, so the checksum does not matter
+    ASSERT_TRUE(platform::WriteFileAtomically(path, b));
+}
+
+struct RunOutcome {
+    int result = 0;
+    std::vector<std::string> problems;
+    std::vector<std::uint32_t> numbers;
+};
+
+RunOutcome Publish(CAlbumProject& project, int threads = 0) {
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::ClassicPublishRun run(project);
+    run.SetClipLoader(fixtures::LabelledClips());
+    run.SetRenderThreads(threads);
+    RunOutcome out;
+    if (!run.Start(sink, cancel)) {
+        out.result = -100;
+        out.problems = run.Problems();
+        return out;
+    }
+    out.result = run.Join();
+    out.problems = run.Problems();
+    out.numbers = sink.Numbers();
+    return out;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -147,4 +215,108 @@ TEST(RobustPublish, UserFilesWithWorkingNamesInTheTempFolderSurvive) {
     std::size_t entries = 0;
     for (const auto& e : fs::directory_iterator(temp)) entries += e.exists() ? 1 : 0;
     EXPECT_EQ(entries, names.size());
+}
+
+// Fault: memory grew with threads times pixels. Pictures whose decoded size is larger than the
+// budget are decoded one at a time, and the movie is still complete.
+TEST(RobustPublish, HugePicturesAreDecodedOneAtATime) {
+    TempFolder dir;
+    Project p(dir, "p", 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = dir.Folder() + "p/photos/big" + std::to_string(i) + ".bmp";
+        WriteSolidBmp(path, 700, 500, fixtures::PhotoColor(i));
+        p.project.AddPhoto(p.project.CreatePhotoNode(path));
+    }
+    p.project.ApplyDefaultDurations();
+    publish::DecodeBudget& budget = publish::SharedDecodeBudget();
+    const std::uint64_t saved = budget.Capacity();
+    budget.SetCapacity(1 << 20);  // each picture alone is larger
+    budget.ResetPeak();
+    const RunOutcome out = Publish(p.project, 4);
+    budget.SetCapacity(saved);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(out.problems.empty()) << Joined(out.problems);
+    EXPECT_TRUE(HoldsPhotos(p.MoviePath(), 4, 0));
+    EXPECT_EQ(budget.PeakLeases(), 1);
+    EXPECT_GE(budget.PeakInUse(), std::uint64_t{700} * 500 * 3);
+}
+
+// Pictures that fit the budget together are decoded together; one larger than the whole
+// budget waits until nothing else is held.
+TEST(RobustPublish, DecodeBudgetLeasesWhatFitsAndRunsOversizedAlone) {
+    publish::DecodeBudget budget(100);
+    auto a = budget.Acquire(40);
+    auto b = budget.Acquire(60);
+    EXPECT_EQ(budget.PeakInUse(), 100u);
+    std::atomic<bool> got{false};
+    std::thread big([&] {
+        auto lease = budget.Acquire(500);
+        got = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(got);
+    a.Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(got);  // 60 still held
+    b.Release();
+    big.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(budget.PeakInUse(), 500u);
+    EXPECT_EQ(budget.PeakLeases(), 2);
+}
+
+// Fault: a picture beyond the pixel limit was decoded (or refused) without a reason.
+TEST(RobustPublish, PictureBeyondThePixelLimitIsRefusedWithTheReason) {
+    TempFolder dir;
+    Project p(dir, "p", 1, 0);
+    const std::string huge = dir.Folder() + "p/photos/huge.png";
+    WritePngHeader(huge, 20000, 20000);
+    p.project.AddPhoto(p.project.CreatePhotoNode(huge));
+    p.project.ApplyDefaultDurations();
+    const RunOutcome out = Publish(p.project);
+    ASSERT_FALSE(out.problems.empty());
+    EXPECT_NE(out.problems[0].find(huge + ": the picture has 400 megapixels (20000 x 20000)"),
+              std::string::npos)
+        << Joined(out.problems);
+    EXPECT_EQ(out.numbers.back(), static_cast<std::uint32_t>(WM_PUBLISH_STOPPED));
+}
+
+// Fault: every render failure said only "Cannot render the photo X into Y", and a too long
+// album title gave "string too long" without saying it was the title.
+TEST(RobustPublish, FailureMessagesNameTheFileAndTheCause) {
+    TempFolder dir;
+    {
+        Project p(dir, "corrupt", 1, 0);
+        const std::string bad = dir.Folder() + "corrupt/photos/bad.jpg";
+        ASSERT_TRUE(platform::WriteFileAtomically(bad, "this is no picture"));
+        p.project.AddPhoto(p.project.CreatePhotoNode(bad));
+        p.project.ApplyDefaultDurations();
+        const RunOutcome out = Publish(p.project);
+        ASSERT_FALSE(out.problems.empty());
+        const std::string& m = out.problems[0];
+        EXPECT_EQ(m.rfind("Cannot render the photo " + bad + " into ", 0), 0u) << m;
+        EXPECT_NE(m.find(bad + ": the file is not an image of a supported format"),
+                  std::string::npos)
+            << m;
+    }
+    {
+        Project p(dir, "gone", 1, 0);
+        const std::string gone = dir.Folder() + "gone/photos/p0.jpg";
+        std::filesystem::remove(gone);
+        const RunOutcome out = Publish(p.project);
+        ASSERT_FALSE(out.problems.empty());
+        EXPECT_NE(out.problems[0].find("cannot open " + gone + ": No such file"), std::string::npos)
+            << Joined(out.problems);
+    }
+    {
+        Project p(dir, "title", 1, 0);
+        p.project.SetTitle(std::string(70000, 't'));
+        const RunOutcome out = Publish(p.project);
+        EXPECT_EQ(out.result, -100);
+        ASSERT_EQ(out.problems.size(), 1u);
+        EXPECT_EQ(
+            out.problems[0].rfind("The album title (70000 bytes) cannot be put into the movie", 0),
+            0u)
+            << out.problems[0];
+    }
 }
