@@ -15,7 +15,10 @@
 
 namespace swf {
 class Character;
+class JpegBitmap;
 class Movie;
+class MovieClip;
+class Mp3Stream;
 }  // namespace swf
 
 namespace publish {
@@ -93,6 +96,11 @@ private:
     void AddThumbnailClips();
     bool AddMusic();
     void AddPhotoClips();
+    void PlaceDecoration();
+    void PlaceThumbnails(int count);
+    void PlaceMusic();
+    void PlacePhoto(int k);
+    void RebuildWithPhotos(int held);
     void DeleteResizedPhotos();
     std::string TempFile(const char* pattern, int number) const;
     long RenderPhoto(const std::string& path, int index, int width, int height,
@@ -101,6 +109,12 @@ private:
     ClassicRunContext ctx_;
     std::unique_ptr<swf::Movie> movie_;
     std::vector<_PHOTO_LIST_NODE*> records_;  // the photos without null entries
+    // What the movie holds, kept so that a run stopped short can save a consistent movie.
+    std::shared_ptr<swf::MovieClip> decoration_;
+    std::vector<std::shared_ptr<swf::JpegBitmap>> thumbnails_;  // null: none for that photo
+    std::shared_ptr<swf::Mp3Stream> music_;
+    int musicSeconds_ = 0;
+    std::vector<std::shared_ptr<swf::JpegBitmap>> photos_;
     mutable std::mutex problemsMutex_;
     std::vector<std::string> problems_;
 };

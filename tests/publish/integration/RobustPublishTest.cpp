@@ -320,3 +320,53 @@ TEST(RobustPublish, FailureMessagesNameTheFileAndTheCause) {
             << out.problems[0];
     }
 }
+
+// Fault: a run stopped by a photo that cannot be rendered saved a movie that announced every
+// photo while holding fewer, so players stopped at the first. What it saves now is the movie
+// of exactly the photos it holds.
+TEST(RobustPublish, PartialMovieIsConsistentWithThePhotosItHolds) {
+    TempFolder dir;
+    Project failing(dir, "failing", 2, 0);
+    const std::string bad = dir.Folder() + "failing/photos/bad.jpg";
+    ASSERT_TRUE(platform::WriteFileAtomically(bad, "no picture"));
+    failing.project.AddPhoto(failing.project.CreatePhotoNode(bad));
+    Project good(dir, "good", 2, 0);
+    for (Project* p : {&failing, &good}) {
+        p->project.SetShowThumbnails(1);
+        p->project.SetDecorationId(1);
+        p->project.SetTitle("Same title");
+        p->project.SetSwfFileName("show.swf");
+        p->project.SetHtmlFileName("show.html");
+        p->project.ApplyDefaultDurations();
+    }
+    // An earlier good movie is replaced only by a whole one.
+    ASSERT_TRUE(platform::WriteFileAtomically(failing.MoviePath(), "earlier movie"));
+
+    const RunOutcome stopped = Publish(failing.project);
+    ASSERT_FALSE(stopped.problems.empty());
+    EXPECT_EQ(stopped.numbers.back(), static_cast<std::uint32_t>(WM_PUBLISH_STOPPED));
+    const RunOutcome done = Publish(good.project);
+    ASSERT_TRUE(done.problems.empty()) << Joined(done.problems);
+
+    std::string error;
+    auto partial = ReadMovie(failing.MoviePath(), &error);
+    ASSERT_TRUE(partial) << error;
+    auto whole = ReadMovie(good.MoviePath(), &error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_TRUE(HoldsPhotos(failing.MoviePath(), 2, 0));
+    EXPECT_EQ(partial->file.header.frameCount, whole->file.header.frameCount);
+    ASSERT_EQ(partial->root.frames.size(), whole->root.frames.size());
+    for (std::size_t f = 0; f < whole->root.frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        // The same settings (photo count included) and per-photo statements...
+        EXPECT_EQ(partial->root.frames[f].actions, whole->root.frames[f].actions);
+        // ...and the same named clips in the same frames.
+        std::vector<std::string> a, b;
+        for (const auto& p : partial->root.frames[f].places) a.push_back(p.name.value_or(""));
+        for (const auto& p : whole->root.frames[f].places) b.push_back(p.name.value_or(""));
+        EXPECT_EQ(a, b);
+    }
+    const swf::PlaceObject2* strip = partial->root.Find("thumbnail");
+    ASSERT_TRUE(strip && strip->characterId);
+    EXPECT_EQ(partial->spriteTimelines.at(*strip->characterId).frames[0].places.size(), 2u);
+}
