@@ -14,6 +14,7 @@
 
 #include "../support/ScopedTemp.h"
 #include "JpegFixture.h"
+#include "document/template/TemplatePaths.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -238,4 +239,40 @@ TEST_F(ProjectLoadRobustness, NonUtf8PathsSurviveSaveAndLoadUnchanged) {
     EXPECT_EQ(image::NodeText(reloaded.GetPhoto(1)->szPath), utf8);
     ASSERT_EQ(reloaded.GetMusicList().size(), 1u);
     EXPECT_EQ(reloaded.GetMusicList()[0], music);
+}
+
+// Fault: the file-name cleaner let bidirectional and C1 controls through, so U+202E made
+// "a-b<U+202E>exe.swf" display as "a-bfws.exe".
+TEST(FileNameCleaner, BidirectionalAndC1ControlsAreReplaced) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a-b\xE2\x80\xAE"
+         "exe.swf",
+         "a-b-exe.swf"},                               // U+202E right-to-left override
+        {"x\xE2\x80\xAA\xE2\x80\xAC.swf", "x--.swf"},  // U+202A, U+202C embedding
+        {"\xE2\x81\xA6in\xE2\x81\xA9", "-in-"},        // U+2066 isolate, U+2069 pop
+        {"l\xE2\x80\x8Er\xE2\x80\x8F", "l-r-"},        // U+200E, U+200F marks
+        {"ar\xD8\x9C"
+         "b",
+         "ar-b"},                          // U+061C Arabic letter mark
+        {"c1\xC2\x85x\xC2\x9F", "c1-x-"},  // U+0085, U+009F
+        {"caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5", "caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5"},
+        {"tab\there", "tab-here"},
+    };
+    for (const auto& [in, out] : cases) {
+        std::string name = in;
+        SanitizeFileName(name, '-');
+        EXPECT_EQ(name, out);
+    }
+    // The title that names the outputs goes through the same cleaner.
+    ScopedTempFolder temp("cleaner");
+    ScopedEnv env;
+    env.Set("XDG_DOCUMENTS_DIR", temp / "Documents");
+    env.Set("XDG_CONFIG_HOME", temp / "config");
+    CAlbumProject project;
+    project.SetSwfFileName("myalbum.swf");
+    project.SetHtmlFileName("myalbum.html");
+    project.SetTitle(
+        "a-b\xE2\x80\xAE"
+        "exe");
+    EXPECT_EQ(project.GetSwfFileName(), "a-b-exe.swf");
 }
