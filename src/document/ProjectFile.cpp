@@ -7,11 +7,15 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "document/AlbumProject.h"
 #include "document/template/TemplatePaths.h"
 #include "document/template/TemplateValue.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "platform/XMLElement.h"
 #include "platform/XMLReader.h"
@@ -138,6 +142,71 @@ std::int32_t NormalRotation(int angle) {
     return angle % 90 == 0 ? angle : 0;
 }
 
+// A name beside `path` that nothing else uses, made as an empty file to be replaced.
+std::string FreshNameBeside(const std::string& path) {
+    std::string name = path + ".saveXXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return std::string();
+    ::close(fd);
+    return name;
+}
+
+bool RegularFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Writes the project and its edits beside their final names first, then swaps both in; when
+// the second swap fails the first is undone, so the old pair stays as it was.
+bool ReplacePair(const std::string& projectPath, const std::string& project,
+                 const std::string& infoPath, const CImageObj& edits, std::string* error) {
+    const std::string newProject = FreshNameBeside(projectPath);
+    const std::string newInfo = FreshNameBeside(infoPath);
+    const std::string oldInfo = FreshNameBeside(infoPath);
+    auto cleanUp = [&] {
+        for (const std::string& name : {newProject, newInfo, oldInfo})
+            if (!name.empty()) ::unlink(name.c_str());
+    };
+    auto fail = [&](const std::string& why) {
+        cleanUp();
+        *error = why;
+        return false;
+    };
+    auto reason = [] { return std::string(std::strerror(errno)); };
+    if (newProject.empty())
+        return fail("The project could not be saved: cannot create a file beside " + projectPath +
+                    ": " + reason());
+    if (newInfo.empty() || oldInfo.empty())
+        return fail("The photo edits could not be saved: cannot create a file beside " + infoPath +
+                    ": " + reason());
+    std::string why;
+    if (!platform::WriteFileAtomically(newProject, project, &why))
+        return fail("The project could not be saved: " + why);
+    if (edits.SaveToXMLFile(newInfo) < 0)
+        return fail("The photo edits could not be saved to " + infoPath);
+
+    const bool hadInfo = RegularFile(infoPath);
+    if (hadInfo && ::rename(infoPath.c_str(), oldInfo.c_str()) != 0)
+        return fail("The photo edits could not be saved to " + infoPath + ": " + reason());
+    if (::rename(newInfo.c_str(), infoPath.c_str()) != 0) {
+        const std::string cause = reason();
+        if (hadInfo) ::rename(oldInfo.c_str(), infoPath.c_str());
+        return fail("The photo edits could not be saved to " + infoPath + ": " + cause +
+                    "; the project was left as it was");
+    }
+    if (::rename(newProject.c_str(), projectPath.c_str()) != 0) {
+        const std::string cause = reason();
+        if (hadInfo)
+            ::rename(oldInfo.c_str(), infoPath.c_str());
+        else
+            ::unlink(infoPath.c_str());
+        return fail("The project could not be saved to " + projectPath + ": " + cause +
+                    "; the photo edits were left as they were");
+    }
+    cleanUp();
+    return true;
+}
+
 }  // namespace
 
 int CAlbumProject::SaveToFile(const std::string& path, std::string* error) {
@@ -207,15 +276,21 @@ int CAlbumProject::SaveToFile(const std::string& path, std::string* error) {
             photo.WriteStartTag();
         }
     }
+    const std::string project = XMLTakeBuffer();
     std::string why;
-    if (!XMLFlushToFile(path, &why)) {
-        if (error) *error = "The project could not be saved: " + why;
-        return 0;
+    if (!pImageObj) {
+        if (!platform::WriteFileAtomically(path, project, &why)) {
+            if (error) *error = "The project could not be saved: " + why;
+            return 0;
+        }
+        bModified = 0;
+        return 1;
     }
-    // The edits would be lost with the next load if they were not written: the save is
-    // complete only with them.
-    if (pImageObj && pImageObj->SaveToXMLFile(InfoPathFor(path)) < 0) {
-        if (error) *error = "The photo edits could not be saved to " + InfoPathFor(path);
+    // The edits would be lost with the next load if they were not written, and a project
+    // beside the edits of another save would give photos the wrong edits: the pair is
+    // replaced together or not at all.
+    if (!ReplacePair(path, project, InfoPathFor(path), *pImageObj, &why)) {
+        if (error) *error = why;
         return 0;
     }
     bModified = 0;

@@ -276,3 +276,45 @@ TEST(FileNameCleaner, BidirectionalAndC1ControlsAreReplaced) {
         "exe");
     EXPECT_EQ(project.GetSwfFileName(), "a-b-exe.swf");
 }
+
+// Fault: when the .info file could not be written after the .ptv was replaced, the project and
+// its photo edits no longer matched. Either both are replaced or neither, and the user is told.
+TEST_F(ProjectLoadRobustness, ProjectAndEditsAreReplacedTogetherOrNotAtAll) {
+    const std::string ptv = temp_ / "pair.ptv", info = temp_ / "pair.info";
+    project_->AddPhoto(project_->CreatePhotoNode(Photo("one.jpg")));
+
+    // The edits cannot take their place: the old project stays.
+    std::filesystem::create_directories(info);
+    std::ofstream(ptv) << "old project";
+    std::string error;
+    EXPECT_EQ(project_->SaveToFile(ptv, &error), 0);
+    EXPECT_NE(error.find("The photo edits could not be saved to " + info), std::string::npos)
+        << error;
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(ptv, bytes));
+    EXPECT_EQ(bytes, "old project");
+
+    // The project cannot take its place: the old edits stay.
+    std::filesystem::remove(info);
+    std::filesystem::remove(ptv);
+    std::ofstream(info) << "old edits";
+    std::filesystem::create_directories(ptv);
+    error.clear();
+    EXPECT_EQ(project_->SaveToFile(ptv, &error), 0);
+    EXPECT_NE(error.find("The project could not be saved to " + ptv), std::string::npos) << error;
+    ASSERT_TRUE(platform::ReadWholeFile(info, bytes));
+    EXPECT_EQ(bytes, "old edits");
+
+    // Nothing is left beside them, and a save that can go through replaces both.
+    std::filesystem::remove(ptv);
+    ASSERT_EQ(project_->SaveToFile(ptv, &error), 1) << error;
+    ASSERT_TRUE(platform::ReadWholeFile(info, bytes));
+    EXPECT_NE(bytes, "old edits");
+    ASSERT_TRUE(platform::ReadWholeFile(ptv, bytes));
+    EXPECT_NE(bytes.find("Pictavo_Project"), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(temp_.Path()))
+        if (e.path().filename().string().find(".save") != std::string::npos)
+            left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
