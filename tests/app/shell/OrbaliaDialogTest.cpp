@@ -376,6 +376,8 @@ TEST_F(WindowFixture, PhotoCommandsReachTheEditorOfThePhotoStep) {
     EXPECT_EQ(Shown(), app::StepPage::Photo);
     EXPECT_EQ(GetAlbumProject().GetPhotoCount(), 0);
     EXPECT_EQ(editor->Model()->rowCount(), 0);
+    // The editor's photo count reaches the status line.
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Total Images : 0"));
 }
 
 TEST_F(WindowFixture, CreateCommandsChooseTheOutputAndShowThePublishStep) {
