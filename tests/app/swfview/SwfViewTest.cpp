@@ -89,6 +89,26 @@ TEST(SwfViewTest, OnlyFilesInsideTheFolderResolve) {
     }
 }
 
+TEST(SwfViewTest, WithoutThePlayerTheViewSaysWhyInOneLine) {
+    testsupport::ScopedTempFolder empty("noplayer");
+    testsupport::ScopedEnv env;
+    env.Set("PICTAVO_APP_FOLDER", empty.Path());
+    SwfView view;
+    view.resize(300, 200);
+    view.show();
+    EXPECT_FALSE(view.IsAvailable());
+    const QString reason = view.UnavailableReason();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QLatin1Char('\n')));
+    auto* label = view.findChild<QLabel*>(QStringLiteral("reason"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), reason);
+    ASSERT_TRUE(view.SetFolder(QString::fromStdString(empty.Path())));
+    EXPECT_FALSE(view.LoadMovie(QStringLiteral("any.swf")));
+    EXPECT_EQ(view.LastError(), reason);
+}
+
 // Waits until `done` holds or the view gave up with its reason.
 bool WaitForPlayOrReason(SwfView& view, const std::function<bool()>& done) {
     return QTest::qWaitFor([&] { return done() || !view.UnavailableReason().isEmpty(); }, 90000);
