@@ -15,6 +15,7 @@
 
 #include "ImageFixtures.h"
 #include "PhotoStepFixtures.h"
+#include "app/controls/ImageButtonStrip.h"
 #include "image/ImageCache.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CTimelineListCtrl.h"
@@ -216,13 +217,16 @@ TEST_F(TimelineEditorTest, RemoveTakesPhotosOutOfEveryListAndUnbindsThePropertie
     for (_PHOTO_LIST_NODE* n : bound) {
         EXPECT_TRUE(n == nullptr || project_.IndexOfPhoto(n) >= 0);
     }
-    EXPECT_FALSE(editor_->StripButtonById(CDlgEditor::BtnRemove)->isEnabled());
+    EXPECT_FALSE(editor_->Strip()->IsButtonEnabled(CDlgEditor::BtnRemove));
+    EXPECT_TRUE(editor_->Strip()->IsButtonEnabled(CDlgEditor::BtnAdd));
 }
 
 TEST_F(TimelineEditorTest, RemoveByTheStripAndTheDeleteKeyGoTheSameWay) {
     AddNamed("abc");
     Select({1});
-    editor_->StripButtonById(CDlgEditor::BtnRemove)->click();
+    EXPECT_TRUE(editor_->Strip()->IsButtonEnabled(CDlgEditor::BtnRemove));
+    // A click on the strip's Remove button (x 218, width 83).
+    QTest::mouseClick(editor_->Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(218 + 40, 15));
     ASSERT_TRUE(WaitUntil([&] { return project_.GetPhotoCount() == 2; }, 2000));
     EXPECT_EQ(Order(), "ac");
 }
