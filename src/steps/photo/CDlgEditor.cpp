@@ -105,6 +105,7 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
                 }
             });
     connect(list_, &CTimelineListCtrl::emptyAreaDoubleClicked, this, &CDlgEditor::AddPhotos);
+    connect(list_, &CTimelineListCtrl::deletePressed, this, &CDlgEditor::RemoveSelectedPhotos);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedPhoto(); });
     connect(list_, &CTimelineListCtrl::transitionSpotPressed, this,
             [this] { emit transitionPageWanted(); });

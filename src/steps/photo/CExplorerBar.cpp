@@ -55,6 +55,7 @@ CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
     sizer_->SetPanes(tree_, list_);
     connect(sizer_, &app::CSizerBar::sizerMoved, this, &CExplorerBar::OnSizerMoved);
 
+    connect(dirs_, &QFileSystemModel::directoryLoaded, this, &CExplorerBar::OnTreeLoaded);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CExplorerBar::OnTreeSelection);
     connect(list_, &CExplorerFileListCtrl::folderOpened, this,
@@ -107,18 +108,35 @@ std::string CExplorerBar::GetCurrentFolder() const {
 
 void CExplorerBar::SelectFolder(const std::string& folder) {
     selecting_ = true;
-    QString path = QDir::cleanPath(QString::fromStdString(folder));
+    const QString path = QDir::cleanPath(QString::fromStdString(folder));
     const QModelIndex i = dirs_->index(path);
     if (i.isValid()) {
         tree_->setCurrentIndex(i);
         tree_->expand(i);
-        tree_->scrollTo(i);
+        tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    }
+    // The tree reads folders lazily: select again as the way to the folder arrives.
+    pendingSelect_ = path;
+    selecting_ = false;
+}
+
+void CExplorerBar::OnTreeLoaded(const QString& loaded) {
+    if (pendingSelect_.isEmpty()) return;
+    if (!pendingSelect_.startsWith(loaded)) return;
+    const QString target = pendingSelect_;
+    if (loaded == target) pendingSelect_.clear();
+    selecting_ = true;
+    const QModelIndex i = dirs_->index(target);
+    if (i.isValid()) {
+        tree_->setCurrentIndex(i);
+        tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
     }
     selecting_ = false;
 }
 
 void CExplorerBar::OnTreeSelection() {
     if (selecting_) return;
+    pendingSelect_.clear();  // the user chose
     const QModelIndex i = tree_->currentIndex();
     const std::string path = GetCurrentFolder();
     if (path.empty()) return;

@@ -43,6 +43,7 @@ protected:
 
 private:
     void OnTreeSelection();
+    void OnTreeLoaded(const QString& folder);
     void BuildMenu();
     void LayoutPanes();
     void OnSizerMoved(const app::SizerMove& move);
@@ -55,6 +56,7 @@ private:
     QMenu* menu_ = nullptr;
     bool selecting_ = false;
     int treeWidth_ = -1;
+    QString pendingSelect_;  // a folder to select once the tree has read its way to it
 };
 
 }  // namespace steps
