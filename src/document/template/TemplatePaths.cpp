@@ -1,6 +1,7 @@
 #include "document/template/TemplatePaths.h"
 
 #include "document/AlbumProject.h"
+#include "platform/Utf8.h"
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -51,6 +52,10 @@ int SanitizePath(std::string& path, char replacement, bool addRoot) {
 }
 
 void SanitizeFileName(std::string& name, char replacement) {
+    // Invisible controls that reorder or hide text are replaced like the ASCII ones.
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (const std::size_t n = platform::HiddenControlLength(name, i))
+            name.replace(i, n, 1, replacement);
     bool onlyDots = !name.empty();
     for (char& c : name) {
         if (std::strchr(":/\\*?\"<>|", c) != nullptr || IsControl(c)) {
