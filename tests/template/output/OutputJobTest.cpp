@@ -241,7 +241,8 @@ TEST_F(OutputJobTest, ThumbnailsOffWriteNoThumbnailButKeepTheFolder) {
     // Without music the attribute is there and empty, and no music file is made.
     xml.GetAttribute("/flash_parameters/mini/settings/movie", "music", v);
     EXPECT_EQ(v, "");
-    EXPECT_EQ(std::count(sink.Numbers().begin(), sink.Numbers().end(), WM_PUBLISH_MUSIC), 0);
+    const auto numbers = sink.Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), WM_PUBLISH_MUSIC), 0);
 }
 
 TEST_F(OutputJobTest, PreviewWithoutPhotosAndMusicWritesPlayerFixedFilesAndConfiguration) {
