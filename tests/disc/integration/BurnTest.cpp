@@ -320,3 +320,31 @@ TEST_F(BurnTest, TheEngineStartsAgainAfterAShutdown) {
     EXPECT_EQ(run.result, 0) << run.error;
     EXPECT_TRUE(Contains(ListIso(image, true), "/myalbum.swf"));
 }
+
+TEST_F(BurnTest, DrivesAreListedInOrderAndUnopenableOnesLeftOut) {
+    const std::string second = temp / "second.iso";
+    CDriveManager manager;
+    manager.SetScanSystemDrives(false);
+    manager.AddDriveAddress("stdio:" + image);
+    manager.AddDriveAddress("stdio:" + temp / "no/such/folder/x.iso");
+    manager.AddDriveAddress(temp / "no-such-disc.cue");
+    manager.AddDriveAddress("stdio:" + second);
+    ASSERT_EQ(manager.EnumerateDevices(), 2);
+    EXPECT_STREQ(manager.GetDrive(0)->name, ("stdio:" + image).c_str());
+    EXPECT_STREQ(manager.GetDrive(1)->name, ("stdio:" + second).c_str());
+    EXPECT_EQ(manager.GetSelectedDrive(), nullptr);
+    manager.SetSelection(1);
+    EXPECT_EQ(manager.GetSelectedDrive(), manager.GetDrive(1));
+    EXPECT_EQ(manager.Eject(), 1);
+
+    // A sequential device counts as a DVD-R and is blank.
+    CDriveManager sequential;
+    sequential.SetScanSystemDrives(false);
+    sequential.AddDriveAddress("stdio:/dev/null");
+    ASSERT_EQ(sequential.EnumerateDevices(), 1);
+    sequential.SetSelection(0);
+    const MediumState state = QueryMedium(sequential);
+    EXPECT_EQ(state.discType, kDiscDvdR);
+    EXPECT_FALSE(state.notEmpty);
+    EXPECT_EQ(CheckMediumState(state, true), MediumVerdict::Ok);
+}
