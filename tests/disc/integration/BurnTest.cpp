@@ -180,8 +180,8 @@ TEST_F(BurnTest, AFullMediumFails) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
     auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
     const BurnRun run = Burn("stdio:/dev/full", *tree);
-    EXPECT_NE(run.result, 0);
-    EXPECT_FALSE(run.error.empty());
+    EXPECT_EQ(run.result, kBurnFailed);
+    EXPECT_EQ(run.error.rfind("Writing the disc failed", 0), 0u) << run.error;
     ExpectDoneOnceAtTheEnd(run);
 }
 
@@ -232,8 +232,8 @@ TEST_F(BurnTest, ADriveThatVanishesMidWriteFails) {
     const BurnRun run = Burn("stdio:" + fifo, tree);
     drive.join();
     EXPECT_GE(taken.load(), 1024 * 1024);
-    EXPECT_NE(run.result, 0);
-    EXPECT_FALSE(run.error.empty());
+    EXPECT_EQ(run.result, kBurnFailed);
+    EXPECT_EQ(run.error.rfind("Writing the disc failed", 0), 0u) << run.error;
     ExpectDoneOnceAtTheEnd(run);
 }
 
@@ -347,4 +347,15 @@ TEST_F(BurnTest, DrivesAreListedInOrderAndUnopenableOnesLeftOut) {
     EXPECT_EQ(state.discType, kDiscDvdR);
     EXPECT_FALSE(state.notEmpty);
     EXPECT_EQ(CheckMediumState(state, true), MediumVerdict::Ok);
+}
+
+TEST_F(BurnTest, ATestBurnWritesNothingAndSucceeds) {
+    auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
+    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    BurnSettings settings;
+    settings.testBurn = true;
+    const BurnRun run = Burn("stdio:" + image, *tree, settings);
+    EXPECT_EQ(run.result, 0) << run.error;
+    ExpectDoneOnceAtTheEnd(run);
+    EXPECT_FALSE(std::filesystem::exists(image) && std::filesystem::file_size(image) > 0);
 }
