@@ -136,15 +136,10 @@ int main(int argc, char** argv) {
     });
     if (project.GetThemeStyle() == 1 && !zipped) return 1;
 
-    web::UploadSettings settings;
-    settings.serviceUrl = argv[2];
-    settings.user = argv[3];
-    settings.password = password;
-    settings.themeStyle = project.GetThemeStyle();
+    project.SetAccount(argv[3], password);
+    web::UploadSettings settings = web::UploadSettingsFromProject(project, argv[2]);
     settings.files = files;
-    project.GetUploadInfo(settings.album.title, settings.album.description, settings.album.tags,
-                          settings.album.privacy);
-    settings.logPath = project.GetUploadLogPath();
+    settings.openPageLink = false;  // nothing is opened from a headless run
 
     PrintingPage page;
     platform::RecordingMessageSink host;

@@ -133,6 +133,19 @@ std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
     return files;
 }
 
+UploadSettings UploadSettingsFromProject(const CAlbumProject& project,
+                                         const std::string& serviceAddress) {
+    UploadSettings settings;
+    settings.serviceUrl = serviceAddress;
+    project.GetAccount(settings.user, settings.password);
+    settings.themeStyle = project.GetThemeStyle();
+    project.GetUploadInfo(settings.album.title, settings.album.description, settings.album.tags,
+                          settings.album.privacy);
+    settings.logPath = project.GetUploadLogPath();
+    settings.openPageLink = project.bOpenNimbalo != 0;
+    return settings;
+}
+
 // ---- The job
 
 CUploadJob::CUploadJob(UploadSettings settings, platform::MessageSink& page,
