@@ -268,7 +268,17 @@ void UploadThreadProc(CUploadJob& job) {
         job.host_.Post(WM_UPLOAD_FINISHED, 0, 0);
     };
 
-    if (!client.Open(settings.serviceUrl, &settings.user, &settings.password, kUploadAgent)) {
+    // Stop works while connecting too.
+    client.SetProgressCallback([&](std::uint64_t, std::uint64_t) { return !job.cancel_; });
+    const bool opened =
+        client.Open(settings.serviceUrl, &settings.user, &settings.password, kUploadAgent);
+    client.SetProgressCallback(nullptr);
+    if (!opened && client.LastFailure() == CHttpClient::Failure::Canceled) {
+        job.SetStatus(kTextUploadCanceled);
+        finish(UploadOutcome::Canceled, {});
+        return;
+    }
+    if (!opened) {
         std::string text = kTextConnectFailed;
         if (client.LastFailure() == CHttpClient::Failure::Refused) {
             text += "\n\n" + client.LastError();

@@ -361,3 +361,26 @@ TEST(HttpClient, RefusesAServerWhoseCertificateIsNotTrusted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpClient, StopsWhileAServerKeepsTheHandshakeWaiting) {
+    webtest::DroppingServer silent(std::size_t(1) << 30);  // reads, never answers
+    const std::string url = "https" + silent.Url().substr(4);
+    CHttpClient client;
+    std::atomic<bool> stop{false};
+    client.SetProgressCallback([&](std::uint64_t, std::uint64_t) { return !stop.load(); });
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopped = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    EXPECT_FALSE(client.Open(url, nullptr, nullptr, "agent"));
+    const auto returned = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_EQ(client.LastFailure(), CHttpClient::Failure::Canceled) << client.LastError();
+    EXPECT_LT(returned - stopped, std::chrono::seconds(1));
+}
+
+}  // namespace

@@ -535,3 +535,29 @@ TEST(MakeUploadFileList, MovieOrZipAfterTheThumbnail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UploadStop, WorksWhileConnecting) {
+    testsupport::ScopedTempFolder temp("web-stop");
+    std::ofstream(temp / "a.swf") << "FWS";
+    webtest::DroppingServer silent(std::size_t(1) << 30);
+    web::UploadSettings settings;
+    settings.serviceUrl = "https" + silent.Url().substr(4);
+    settings.files = {temp / "a.swf"};
+    platform::RecordingMessageSink page;
+    platform::RecordingMessageSink host;
+    RecordingPrompt prompt;
+    CUploadJob job(settings, page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stopped = std::chrono::steady_clock::now();
+    job.Stop();
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+    job.Join();
+    EXPECT_EQ(job.Snapshot().outcome, UploadOutcome::Canceled);
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+}  // namespace
