@@ -46,7 +46,8 @@ long CImageObj::RenderNode(int index, int width, int height, image::Image& out,
     const int boxH = sideways ? width : height;
 
     std::string bytes, readError;
-    if (!platform::ReadWholeFile(path, bytes, &readError)) return fail(readError);
+    if (!platform::ReadWholeFile(path, bytes, &readError, platform::kPhotoFileLimit))
+        return fail(readError);
     const image::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 
     image::PhotoEdits edits = entry->edits;

@@ -15,7 +15,10 @@
 
 namespace swf {
 class Character;
+class JpegBitmap;
 class Movie;
+class MovieClip;
+class Mp3Stream;
 }  // namespace swf
 
 namespace publish {
@@ -28,6 +31,9 @@ using ClipLoader = std::function<std::shared_ptr<const swf::Character>(
 // from several threads at once for different photos.
 using PhotoRenderer =
     std::function<long(const std::string& path, int index, int width, int height, int quality)>;
+// The same, saying why in `error` when it fails (the file and the cause).
+using PhotoRendererWithReason = std::function<long(const std::string& path, int index, int width,
+                                                   int height, int quality, std::string* error)>;
 // Encodes the music list into the temporary folder's music file; false on failure or
 // cancel. `seconds` receives the length of the encoded music.
 using MusicEncoder = std::function<bool(int& seconds, std::string* error)>;
@@ -37,6 +43,7 @@ struct ClassicRunContext {
     ClassicPublishSettings settings;
     std::vector<_PHOTO_LIST_NODE*> photos;  // list order; a null entry is not a photo
     PhotoRenderer render;
+    PhotoRendererWithReason renderWithReason;  // used instead of `render` when set
     ClipLoader loadClip;
     MusicEncoder encodeMusic;           // used only when the music list is not empty
     platform::Event* cancel = nullptr;  // manual reset; set by Cancel or by a failure
@@ -89,12 +96,25 @@ private:
     void AddThumbnailClips();
     bool AddMusic();
     void AddPhotoClips();
+    void PlaceDecoration();
+    void PlaceThumbnails(int count);
+    void PlaceMusic();
+    void PlacePhoto(int k);
+    void RebuildWithPhotos(int held);
     void DeleteResizedPhotos();
     std::string TempFile(const char* pattern, int number) const;
+    long RenderPhoto(const std::string& path, int index, int width, int height,
+                     std::string* error) const;
 
     ClassicRunContext ctx_;
     std::unique_ptr<swf::Movie> movie_;
     std::vector<_PHOTO_LIST_NODE*> records_;  // the photos without null entries
+    // What the movie holds, kept so that a run stopped short can save a consistent movie.
+    std::shared_ptr<swf::MovieClip> decoration_;
+    std::vector<std::shared_ptr<swf::JpegBitmap>> thumbnails_;  // null: none for that photo
+    std::shared_ptr<swf::Mp3Stream> music_;
+    int musicSeconds_ = 0;
+    std::vector<std::shared_ptr<swf::JpegBitmap>> photos_;
     mutable std::mutex problemsMutex_;
     std::vector<std::string> problems_;
 };
