@@ -8,7 +8,9 @@
 #include "document/template/ThemeTemplateManager.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
+#include "platform/SpecialFolders.h"
 #include "publish/HeadlessPublish.h"
+#include "publish/OutputJob.h"
 #include "web/Upload.h"
 
 #include <chrono>
@@ -129,12 +131,19 @@ int main(int argc, char** argv) {
     std::printf("Published into %s (%.1f s)\n", published.showFolder.c_str(),
                 std::chrono::duration<double>(Clock::now() - start).count());
 
-    bool zipped = false;
+    // A template show goes as a zip of its slide-show folder, made where the program makes it.
     const std::vector<std::string> files = web::MakeUploadFileList(project, [&] {
-        std::fprintf(stderr, "template shows cannot be packed for upload yet\n");
-        return zipped;
+        platform::CreateDirectories(project.GetTempFolder());
+        publish::COutputJob zipper;
+        if (zipper.ZipFolder(project.GetUploadZipPath(), published.showFolder)) return true;
+        std::fprintf(stderr, "cannot pack %s into %s\n", published.showFolder.c_str(),
+                     project.GetUploadZipPath().c_str());
+        return false;
     });
-    if (project.GetThemeStyle() == 1 && !zipped) return 1;
+    if (project.GetThemeStyle() == 1 &&
+        (files.empty() || files.back() != project.GetUploadZipPath())) {
+        return 1;
+    }
 
     project.SetAccount(argv[3], password);
     web::UploadSettings settings = web::UploadSettingsFromProject(project, argv[2]);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FakeService.h"
+#include "platform/AtomicFile.h"
 #include "tests/support/ScopedTemp.h"
 
 // The headless upload command, run as a user would, against the loopback service.
@@ -58,6 +59,36 @@ TEST_F(BenchUpload, PublishesAndUploadsAClassicShow) {
     EXPECT_EQ(files[0].authorization, "Basic " + webtest::Base64("pat:pw from env"));
     ASSERT_EQ(service.EndRequests().size(), 1u);
     EXPECT_EQ(service.EndRequests()[0].Field("action"), "finished");
+}
+
+TEST_F(BenchUpload, PublishesAndUploadsATemplateShowAsAZip) {
+    env.Set("PICTAVO_PASSWORD", "pw");
+    const std::string folder = temp / "template-project";
+    const auto [made, madeOutput] = RunCommand(kBin + "pictavo-bench-make-project 3 320 240 '" +
+                                               folder + "' 3 classic/heritage.xml 2>&1");
+    ASSERT_EQ(made, 0) << madeOutput;
+    const auto [status, output] = RunCommand(kBin + "pictavo-bench-upload '" + folder +
+                                             "/bench.ptv' " + service.Url() + " pat 2>&1");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("page link   https://photos.example/album/"), std::string::npos)
+        << output;
+    const auto files = service.FileRequests();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].path, "/services/uploadNew.php");
+    EXPECT_EQ(files[0].parts[2].filename, "nimbalo_thumbnail.jpg");
+    EXPECT_EQ(files[1].parts[2].filename, "upload.zip");
+    EXPECT_EQ(files[1].parts[2].content.substr(0, 4), std::string("PK\x03\x04"));
+    EXPECT_EQ(files[0].PartValue("sid"), files[1].PartValue("sid"));
+    ASSERT_EQ(service.EndRequests().size(), 1u);
+    EXPECT_EQ(service.EndRequests()[0].path, "/services/uploadNew.php");
+    // The archive that arrived is whole and holds the show's configuration.
+    const webtest::ReceivedPart& zip = files[1].parts[2];
+    ASSERT_EQ(zip.size, zip.content.size()) << "the test keeps only the first MiB";
+    ASSERT_TRUE(platform::WriteFileAtomically(temp / "received.zip", zip.content));
+    const auto [tested, listing] = RunCommand("unzip -l '" + temp / "received.zip" + "' 2>&1");
+    EXPECT_EQ(tested, 0) << listing;
+    EXPECT_NE(listing.find(".xml"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(".jpg"), std::string::npos) << listing;
 }
 
 TEST_F(BenchUpload, FailsWhenTheServiceRefuses) {
