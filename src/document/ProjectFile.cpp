@@ -167,7 +167,7 @@ int CAlbumProject::LoadFromFile(const std::string& path, std::string* error) {
     reader.GetAttributeInt(root, "Flash_Width", nMovieWidth);
     reader.GetAttributeInt(root, "Flash_Height", nMovieHeight);
     reader.GetAttributeInt(root, "Theme_id", nThemeId);
-    nThemeId = Modulo(nThemeId, kClassicThemeCount);
+    SetThemeId(Modulo(nThemeId, kClassicThemeCount));
     reader.GetAttributeInt(root, "Decoration_id", nDecorationId);
     reader.GetAttributeInt(root, "_blank", nDefaultURLTarget);
     if (nDefaultURLTarget < 0 || nDefaultURLTarget >= kLinkTargetCount) nDefaultURLTarget = 0;
