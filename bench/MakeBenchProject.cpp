@@ -1,8 +1,9 @@
-// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT]
+// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT [THEME]]
 // Writes COUNT baseline JPEG photos of WIDTH x HEIGHT into FOLDER/photos/ and a project file
 // FOLDER/bench.ptv listing them. With DISTINCT, only that many files are written and the
 // project lists them over and over (long shows without gigabytes of fixtures). The pictures are
 // smooth gradients with fine grain, so that decoding costs about what a camera picture costs.
+// THEME is the classic theme number (default 0, "Page"; 20 has a thumbnail strip).
 #include "platform/MarkupEscape.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 namespace {
 
 bool WritePhoto(const std::string& path, int width, int height, int seed) {
+    // A camera's fine quality: 12 megapixels come to about 9 MB.
+    constexpr int quality = 95;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     jpeg_compress_struct cinfo{};
@@ -33,7 +36,7 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     std::mt19937 rng(static_cast<unsigned>(seed));
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
@@ -57,8 +60,8 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT]\n", argv[0]);
+    if (argc < 5 || argc > 7) {
+        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT [THEME]]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]), width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -66,7 +69,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "COUNT, WIDTH and HEIGHT must be positive\n");
         return 2;
     }
-    const int distinct = argc == 6 ? std::max(1, std::atoi(argv[5])) : count;
+    const int distinct = argc >= 6 ? std::max(1, std::atoi(argv[5])) : count;
+    const int theme = argc == 7 ? std::atoi(argv[6]) : 0;
     const std::filesystem::path folder = std::filesystem::absolute(argv[4]);
     std::filesystem::create_directories(folder / "photos");
     std::string photos;
@@ -90,8 +94,8 @@ int main(int argc, char** argv) {
         << "<Pictavo_Project version=\"1.00\" Photo_count=\"" << count
         << "\" Flash_Width=\"640\" Flash_Height=\"480\" Flash_Title=\"Benchmark\" "
            "Background_Color=\"0x000000\" Background_Music_Count=\"0\" Frame_Rate=\"25\" "
-           "duration_transition=\"2\" duration_show=\"2\" Theme_id=\"0\" Decoration_id=\"0\" "
-           "_blank=\"0\" theme_style=\"0\">\n"
+           "duration_transition=\"2\" duration_show=\"2\" Theme_id=\""
+        << theme << "\" Decoration_id=\"0\" _blank=\"0\" theme_style=\"0\">\n"
         << "    <Temp_Folder>" << platform::EscapeMarkup((folder / "temp").string() + "/")
         << "</Temp_Folder>\n"
         << "    <Output_Folder Output_SWF=\"bench.swf\" Output_HTML=\"bench.html\">"

@@ -262,11 +262,27 @@ void ClassicBuilder::AddThumbnailClips() {
     const int count = PhotoCount();
     {
         // Thumbnail files are written whatever the cancel event says.
+        slideRendered_.assign(static_cast<std::size_t>(count), 0);
+        slideResults_.assign(static_cast<std::size_t>(count), 0);
         RenderQueue queue(
             count,
             [&](int i) {
-                return ctx_.render(TempFile("thumbnail_%04d.jpg", i), i, s.thumbnailWidth,
-                                   s.thumbnailHeight, s.jpegQuality);
+                const std::string thumb = TempFile("thumbnail_%04d.jpg", i);
+                if (!ctx_.renderSet || Cancelled()) {
+                    return ctx_.render(thumb, i, s.thumbnailWidth, s.thumbnailHeight,
+                                       s.jpegQuality);
+                }
+                // One decode for the thumbnail and the slide; the photo pass takes the slide.
+                PrepareSlideRecord(i);
+                const std::vector<image::RenderTarget> targets = {
+                    {thumb, s.thumbnailWidth, s.thumbnailHeight},
+                    {TempFile("resized_%04d.jpg", i), s.photoWidth, s.photoHeight}};
+                std::vector<long> results;
+                ctx_.renderSet(i, targets, s.jpegQuality, results);
+                if (results.size() != targets.size()) results.assign(targets.size(), -1);
+                slideResults_[static_cast<std::size_t>(i)] = results[1];
+                slideRendered_[static_cast<std::size_t>(i)] = 1;
+                return results[0];
             },
             nullptr, ctx_.renderThreads);
         for (int i = 0; i < count; ++i) {
@@ -337,7 +353,14 @@ bool ClassicBuilder::AddMusic() {
     movie_->SetSoundStream(stream);
     auto clip = swf::MovieClip::Create();
     clip->SetSoundStream(stream, rate);
-    const long frames = static_cast<long>(rate) * std::max(0, seconds);
+    long frames = static_cast<long>(rate) * std::max(0, seconds);
+    if (seconds <= 0 && stream->sampleRate() > 0) {
+        // Music of unknown or sub-second length: as many frames as the stream lasts.
+        const std::uint64_t samples = stream->TotalSamples();
+        const auto perSecond = static_cast<std::uint64_t>(stream->sampleRate());
+        frames = static_cast<long>((samples * static_cast<std::uint64_t>(rate) + perSecond - 1) /
+                                   perSecond);
+    }
     for (long f = 0; f < frames; ++f) clip->NextFrame();
     movie_->Add(clip).SetName("music_mc");
     return true;
@@ -346,19 +369,13 @@ bool ClassicBuilder::AddMusic() {
 void ClassicBuilder::AddPhotoClips() {
     const ClassicPublishSettings& s = ctx_.settings;
     const int count = PhotoCount();
-    const int showDefault = s.showDuration, transitionDefault = s.transitionDuration;
     // Each worker fills in its record just before rendering it, as the loop below would.
     RenderQueue queue(
         count,
         [&](int k) {
-            _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
-            if (rec.nShowDuration < 1) rec.nShowDuration = showDefault;
-            if (rec.nTransitionDuration < 1) rec.nTransitionDuration = transitionDefault;
-            rec.nFrameRate = s.EffectiveFrameRate();
-            rec.nWidth = s.photoWidth;
-            rec.nHeight = s.photoHeight;
-            rec.crBackground = static_cast<std::int32_t>(s.background);
-            rec.nIndex = k;
+            PrepareSlideRecord(k);
+            const auto at = static_cast<std::size_t>(k);
+            if (at < slideRendered_.size() && slideRendered_[at]) return slideResults_[at];
             return ctx_.render(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
                                s.jpegQuality);
         },
@@ -388,6 +405,18 @@ void ClassicBuilder::AddPhotoClips() {
         movie_->NextFrame();
         Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
     }
+}
+
+void ClassicBuilder::PrepareSlideRecord(int k) {
+    const ClassicPublishSettings& s = ctx_.settings;
+    _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
+    if (rec.nShowDuration < 1) rec.nShowDuration = s.showDuration;
+    if (rec.nTransitionDuration < 1) rec.nTransitionDuration = s.transitionDuration;
+    rec.nFrameRate = s.EffectiveFrameRate();
+    rec.nWidth = s.photoWidth;
+    rec.nHeight = s.photoHeight;
+    rec.crBackground = static_cast<std::int32_t>(s.background);
+    rec.nIndex = k;
 }
 
 void ClassicBuilder::DeleteResizedPhotos() {

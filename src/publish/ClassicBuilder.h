@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/ImageObj.h"
 #include "image/PhotoListNode.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
@@ -28,6 +29,11 @@ using ClipLoader = std::function<std::shared_ptr<const swf::Character>(
 // from several threads at once for different photos.
 using PhotoRenderer =
     std::function<long(const std::string& path, int index, int width, int height, int quality)>;
+// Renders the photo at a list index into several JPEG files from one decode; `results` gets
+// each file's result as PhotoRenderer would give it.
+using PhotoSetRenderer =
+    std::function<void(int index, const std::vector<image::RenderTarget>& targets, int quality,
+                       std::vector<long>& results)>;
 // Encodes the music list into the temporary folder's music file; false on failure or
 // cancel. `seconds` receives the length of the encoded music.
 using MusicEncoder = std::function<bool(int& seconds, std::string* error)>;
@@ -37,6 +43,8 @@ struct ClassicRunContext {
     ClassicPublishSettings settings;
     std::vector<_PHOTO_LIST_NODE*> photos;  // list order; a null entry is not a photo
     PhotoRenderer render;
+    // Optional: with it, the thumbnail pass renders each photo's slide from the same decode.
+    PhotoSetRenderer renderSet;
     ClipLoader loadClip;
     MusicEncoder encodeMusic;           // used only when the music list is not empty
     platform::Event* cancel = nullptr;  // manual reset; set by Cancel or by a failure
@@ -89,12 +97,17 @@ private:
     void AddThumbnailClips();
     bool AddMusic();
     void AddPhotoClips();
+    // Fills in the record of photo k as its slide is rendered (durations, size, colour).
+    void PrepareSlideRecord(int k);
     void DeleteResizedPhotos();
     std::string TempFile(const char* pattern, int number) const;
 
     ClassicRunContext ctx_;
     std::unique_ptr<swf::Movie> movie_;
     std::vector<_PHOTO_LIST_NODE*> records_;  // the photos without null entries
+    // Slides the thumbnail pass already rendered, and their results.
+    std::vector<char> slideRendered_;
+    std::vector<long> slideResults_;
     mutable std::mutex problemsMutex_;
     std::vector<std::string> problems_;
 };

@@ -97,6 +97,13 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
                           int quality) -> long {
         return images ? images->SaveNodeToFile(path, index, width, height, quality, 1) : -1;
     };
+    ctx.renderSet = [images](int index, const std::vector<image::RenderTarget>& targets,
+                             int quality, std::vector<long>& results) {
+        if (images)
+            images->SaveNodeToFiles(index, targets, quality, results);
+        else
+            results.assign(targets.size(), -1);
+    };
     auto music = std::make_shared<ClassicPublishSettings>(ctx.settings);
     const int showSeconds = TotalShowSeconds(ctx.photos);
     ctx.encodeMusic = [music, showSeconds, &cancel, &progress](int& seconds, std::string* why) {
