@@ -1,16 +1,16 @@
-// pictavo-bench-publish PROJECT.ptv OUTDIR [THREADS]
-// Loads a project file and publishes it as a classic movie into OUTDIR (temporary files in
-// OUTDIR/temp/), the way the publish page does but without windows, and prints how long each
-// phase took and the peak memory of the process.
+// pictavo-bench-publish PROJECT.ptv OUTDIR
+// Loads a project file and publishes it by its theme style (classic movie or template slide
+// show) into OUTDIR (temporary files in OUTDIR/temp/), the way the publish page does but
+// without windows, and prints how long each phase took and the peak memory of the process.
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
+#include "publish/HeadlessPublish.h"
 #include "publish/PublishMessages.h"
-#include "publish/PublishRun.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -71,63 +71,64 @@ long PeakKiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s PROJECT.ptv OUTDIR [THREADS]\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PROJECT.ptv OUTDIR\n", argv[0]);
         return 2;
     }
     const std::string projectPath = argv[1];
     const std::string outDir = std::filesystem::absolute(argv[2]).string() + "/";
-    const int threads = argc == 4 ? std::atoi(argv[3]) : 0;
 
     const Clock::time_point start = Clock::now();
+    // The template gallery is read first, as the program does at start, so that a project of
+    // a template theme finds its template while it loads.
+    GetThemeTemplateManager()->LoadTemplateClasses();
     CAlbumProject project;
     project.NewProject();
     if (!project.LoadFromFile(projectPath)) {
         std::fprintf(stderr, "cannot read %s\n", projectPath.c_str());
         return 1;
     }
-    project.SetOutputFolder(outDir);
     project.SetTempFolder(outDir + "temp/");
-    project.SetThemeStyle(0);
+    const int style = project.GetThemeStyle();
     const Clock::time_point loaded = Clock::now();
 
-    publish::OutputNames names{project.GetOutputFolder(), project.GetHtmlFileName(),
-                               project.GetSwfFileName()};
     YesPrompt prompt;
-    if (publish::PrepareRun(project, names, prompt) != publish::RunRoute::Classic) {
-        std::fprintf(stderr, "the project cannot be published\n");
-        return 1;
-    }
     platform::ManualResetEvent cancel;
     TimingSink sink;
-    publish::ClassicPublishRun run(project);
-    run.SetRenderThreads(threads);
-    if (!run.Start(sink, cancel)) {
-        for (const std::string& p : run.Problems()) std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
-    const Clock::time_point started = Clock::now();
-    const int result = run.Join();
+    const publish::HeadlessResult result =
+        publish::PublishByThemeStyle(project, outDir, sink, cancel, prompt);
     const Clock::time_point finished = Clock::now();
 
-    // Phase boundaries from the messages: the second "producing" starts the photo frames,
-    // "saving" the save, patch and page.
-    Clock::time_point photos = started, saving = finished;
+    // Phase boundaries from the messages. Classic: the second "producing" starts the photo
+    // frames, "saving" the save, patch and page. Template: "producing" starts the slides and
+    // the first progress message after the last photo's starts the configuration.
+    Clock::time_point first = finished, photos = finished, saving = finished;
     int producing = 0;
-    bool done = false;
     for (const TimingSink::Entry& e : sink.Entries()) {
-        if (e.msg == WM_PUBLISH_PRODUCING && ++producing == 2) photos = e.at;
+        if (first == finished) first = e.at;
+        if (e.msg == WM_PUBLISH_PRODUCING && ++producing == (style == 0 ? 2 : 1)) photos = e.at;
         if (e.msg == WM_PUBLISH_SAVING) saving = e.at;
-        if (e.msg == WM_PUBLISH_DONE) done = true;
+        if (style == 1 && e.msg == WM_PUBLISH_PROGRESS && e.wParam == 0 && producing > 0 &&
+            e.at > photos) {
+            saving = e.at;
+        }
     }
+    std::printf("theme style           %s\n", style == 0 ? "classic" : "template");
     std::printf("photos                %d\n", project.GetPhotoCount());
     std::printf("load project          %.3f s\n", Seconds(start, loaded));
-    std::printf("skeleton              %.3f s\n", Seconds(loaded, started));
-    std::printf("scripts, thumbnails   %.3f s\n", Seconds(started, photos));
-    std::printf("photo frames          %.3f s\n", Seconds(photos, saving));
-    std::printf("save, patch, page     %.3f s\n", Seconds(saving, finished));
+    if (style == 0) {
+        std::printf("skeleton              %.3f s\n", Seconds(loaded, first));
+        std::printf("scripts, thumbnails   %.3f s\n", Seconds(first, photos));
+        std::printf("photo frames          %.3f s\n", Seconds(photos, saving));
+        std::printf("save, patch, page     %.3f s\n", Seconds(saving, finished));
+    } else {
+        std::printf("music, player, pages  %.3f s\n", Seconds(loaded, photos));
+        std::printf("slides, thumbnails    %.3f s\n", Seconds(photos, saving));
+        std::printf("configuration         %.3f s\n", Seconds(saving, finished));
+    }
     std::printf("total                 %.3f s\n", Seconds(start, finished));
     std::printf("peak memory           %.1f MiB\n", static_cast<double>(PeakKiB()) / 1024.0);
-    for (const std::string& p : run.Problems()) std::fprintf(stderr, "%s\n", p.c_str());
-    return done && result == 0 ? 0 : 1;
+    if (result.ok) std::printf("show folder           %s\n", result.showFolder.c_str());
+    for (const std::string& p : result.problems) std::fprintf(stderr, "%s\n", p.c_str());
+    return result.ok ? 0 : 1;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/MessageSink.h"
+#include "publish/PublishPrompt.h"
+
+#include <string>
+#include <vector>
+
+class CAlbumProject;
+
+namespace publish {
+
+// The end of a publish run without windows.
+struct HeadlessResult {
+    bool ok = false;
+    // The folder that holds the finished show: the output folder of a classic movie (its SWF
+    // and page), the slide-show folder of a template show. Empty when nothing was made.
+    std::string showFolder;
+    std::vector<std::string> problems;
+};
+
+// Publishes the project into `outDir` by its theme style, as the publish page and its host
+// dialog would: classic themes through the classic run, template themes through the template
+// output job with the program's template library (the template the project selected when it
+// was loaded). Progress messages go to `sink`; setting `cancel` stops the run. Blocks until
+// the run has ended.
+HeadlessResult PublishByThemeStyle(CAlbumProject& project, const std::string& outDir,
+                                   platform::MessageSink& sink, platform::ManualResetEvent& cancel,
+                                   PublishPrompt& prompt);
+
+}  // namespace publish
