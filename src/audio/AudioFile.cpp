@@ -1,12 +1,19 @@
 #include "audio/AudioFile.h"
 
+#include <unistd.h>
 #include <cstring>
+
 #include <ios>
+#include "platform/AtomicFile.h"
 
 namespace audio {
 
 bool FileReader::Open(const std::string& path) {
     Close();
+    // Only a regular file: opening a FIFO would wait for a writer forever.
+    const int fd = platform::OpenRegularFile(path, ~std::uint64_t{0});
+    if (fd < 0) return false;
+    ::close(fd);
     if (!file_.open(path, std::ios::in | std::ios::binary)) return false;
     const auto end = file_.pubseekoff(0, std::ios::end, std::ios::in);
     if (end < 0 || file_.pubseekpos(0, std::ios::in) != 0) {

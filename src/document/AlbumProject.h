@@ -89,6 +89,9 @@ public:
     // Replaces the project by the one in the file. A file that cannot be read as a project
     // leaves the current project as it was and returns 0 with `error`.
     int LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // What the last successful LoadFromFile left out or changed, one sentence each naming
+    // the photo, file or value and why: the caller shows them.
+    const std::vector<std::string>& GetLoadWarnings() const { return loadWarnings; }
     // Asks where to save a project that was never saved; nullopt when the user cancels.
     using SavePathPrompt = std::function<std::optional<std::string>()>;
     // The Save command: 1 when saved (or there is no photo to save); 0 when the user
@@ -286,6 +289,7 @@ public:
     std::string strPresetXmlPath;
 
 private:
+    std::vector<std::string> loadWarnings;
     // Takes the working copies from `settings`, with out-of-range values replaced.
     void TakeSettingsCopies(int screenWidth, int screenHeight);
     void PutSettingsCopies();

@@ -1,5 +1,8 @@
 #include "image/ExifInfo.h"
 
+#include "platform/AtomicFile.h"
+
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -208,8 +211,14 @@ bool IsStartOfFrame(int marker) {
 int ReadExifInfo(const std::string& path, image::ExifInfo* exif) {
     if (!exif) return 0;
     *exif = image::ExifInfo{};
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return 0;
+    // A FIFO or device would block or never end; only a regular photo-sized file is read.
+    const int fd = platform::OpenRegularFile(path, platform::kPhotoFileLimit);
+    if (fd < 0) return 0;
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return 0;
+    }
     std::FILE* f = file.get();
     if (std::fgetc(f) != 0xFF || std::fgetc(f) != 0xD8) return 0;
 

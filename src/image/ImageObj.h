@@ -94,7 +94,14 @@ public:
     // RenderNodeSizes into JPEG files; `results` holds each file's result as SaveNodeToFile
     // gives it, and the worst of them is returned.
     long SaveNodeToFiles(int index, const std::vector<image::RenderTarget>& targets, int quality,
-                         std::vector<long>& results);
+                         std::vector<long>& results, std::string* error = nullptr) const;
+    // The memory that rendering the photo at `index` into width x height holds at most
+    // (decoded pixels, fitted copy, canvas), judged from the file's header
+    // (ImageObjMeasure.cpp). False with `error` (naming the file and the reason) when the file
+    // cannot be read or the picture has more than `maxPixels` pixels; `bytes` is 0 when the
+    // header does not tell the size.
+    bool MeasureNode(int index, int width, int height, std::uint64_t maxPixels,
+                     std::uint64_t& bytes, std::string* error = nullptr) const;
 
     // The edits of one photo (ImageObjEdits.cpp); the photo editing dialog reads and sets them.
     long GetPhotoEdits(int index, image::PhotoEdits* edits) const;

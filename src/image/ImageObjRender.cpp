@@ -81,7 +81,8 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     const bool sideways = angle == 90 || angle == 270;
 
     std::string bytes, readError;
-    if (!platform::ReadWholeFile(path, bytes, &readError)) return fail(readError);
+    if (!platform::ReadWholeFile(path, bytes, &readError, platform::kPhotoFileLimit))
+        return fail(readError);
     const image::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 
     image::PhotoEdits edits = entry->edits;
@@ -138,16 +139,17 @@ long CImageObj::SaveNodeToFile(const std::string& path, int index, int width, in
 }
 
 long CImageObj::SaveNodeToFiles(int index, const std::vector<image::RenderTarget>& targets,
-                                int quality, std::vector<long>& results) {
+                                int quality, std::vector<long>& results, std::string* error) const {
     results.assign(targets.size(), -1);
     std::vector<image::Size> sizes;
     for (const image::RenderTarget& t : targets) sizes.push_back({t.width, t.height});
     std::vector<image::Image> rendered;
-    std::string error;
-    if (RenderNodeSizes(index, sizes, rendered, &error) < 0) return -1;
+    if (RenderNodeSizes(index, sizes, rendered, error) < 0) return -1;
     long worst = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        results[i] = image::SaveJpeg(rendered[i], targets[i].path, quality, error) ? 0 : -2;
+        std::string saveError;
+        results[i] = image::SaveJpeg(rendered[i], targets[i].path, quality, saveError) ? 0 : -2;
+        if (results[i] < 0 && error) *error = saveError;
         worst = std::min(worst, results[i]);
     }
     return worst;

@@ -120,7 +120,7 @@ bool Image::Load(const std::string& path, ImageType type) {
 
     std::string bytes;
     std::string error;
-    if (!platform::ReadWholeFile(path, bytes, &error)) {
+    if (!platform::ReadWholeFile(path, bytes, &error, platform::kPhotoFileLimit)) {
         lastError_ = error;
         return false;
     }

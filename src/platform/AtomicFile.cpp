@@ -1,11 +1,11 @@
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -13,6 +13,11 @@ namespace {
 bool Fail(std::string* error, const std::string& what, const std::string& path) {
     if (error) *error = what + " " + path + ": " + std::strerror(errno);
     return false;
+}
+
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
@@ -52,12 +57,52 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(error, "cannot open", path);
+int OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error) {
+    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting forever; the type is
+    // checked on the descriptor itself so nothing can be swapped in between.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        Fail(error, "cannot open", path);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        Fail(error, "cannot read", path);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = "cannot read " + path + ": not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        if (error)
+            *error = "cannot read " + path + ": the file is too large (" +
+                     SizeText(static_cast<std::uint64_t>(st.st_size)) + ", at most " +
+                     SizeText(maxBytes) + " are read)";
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                   std::uint64_t maxBytes) {
     bytes.clear();
+    int fd = OpenRegularFile(path, maxBytes, error);
+    if (fd < 0) return false;
     char buf[65536];
     for (;;) {
+        if (bytes.size() > maxBytes) {
+            // Grew while being read.
+            ::close(fd);
+            bytes.clear();
+            if (error) *error = "cannot read " + path + ": the file is too large";
+            return false;
+        }
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -77,4 +77,16 @@ std::string AnsiToUtf8(std::string_view text) {
     return out;
 }
 
+std::size_t HiddenControlLength(std::string_view text, std::size_t i) {
+    const std::size_t n = Utf8SequenceLength(text, i);
+    if (n < 2) return 0;
+    char32_t cp = static_cast<unsigned char>(text[i]) & (0xFF >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const bool c1 = cp >= 0x80 && cp <= 0x9F;
+    const bool bidi = cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+                      (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    return c1 || bidi ? n : 0;
+}
+
 }  // namespace platform

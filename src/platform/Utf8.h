@@ -34,6 +34,12 @@ inline std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes)
     return n;
 }
 
+// The byte length of the character at text[i] when it is a C1 control (U+0080-U+009F) or a
+// bidirectional formatting control (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069),
+// which can make a name display as another (U+202E turns "a-b\u202Eexe.swf" into what looks
+// like "a-bfws.exe"); 0 for any other character.
+std::size_t HiddenControlLength(std::string_view text, std::size_t i);
+
 inline std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, Utf8PrefixLength(text, maxBytes));
 }

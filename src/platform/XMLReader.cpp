@@ -96,7 +96,7 @@ bool CXMLReader::Load(const std::string& path) {
     doc_.reset();
 
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes, &error_)) return false;
+    if (!platform::ReadWholeFile(path, bytes, &error_, platform::kProjectFileLimit)) return false;
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error_ = path + ": file too large";
         return false;
@@ -199,4 +199,43 @@ bool CXMLReader::HasNode(const std::string& xpath) const {
     if (!doc_) return false;
     xmlNodePtr node = nullptr;
     return doc_->First(xpath, &node) && node != nullptr;
+}
+
+const std::string* CXMLReader::Element::Attribute(const std::string& name) const {
+    for (const auto& [key, value] : attributes)
+        if (key == name) return &value;
+    return nullptr;
+}
+
+void CXMLReader::Element::AttributeInt(const std::string& name, int& n) const {
+    const std::string* value = Attribute(name);
+    long long v = 0;
+    if (value && ParseLong(*value, v) && v >= INT_MIN && v <= INT_MAX) n = static_cast<int>(v);
+}
+
+std::vector<CXMLReader::Element> CXMLReader::GetElements(const std::string& xpath) const {
+    std::vector<Element> elements;
+    if (!doc_) return elements;
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc_->doc);
+    if (!ctx) return elements;
+    ctx->error = [](void*, xmlErrorPtr) {};
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(X(xpath), ctx);
+    if (result && result->type == XPATH_NODESET && result->nodesetval) {
+        elements.reserve(static_cast<std::size_t>(result->nodesetval->nodeNr));
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr node = result->nodesetval->nodeTab[i];
+            if (node->type != XML_ELEMENT_NODE) continue;
+            Element e;
+            for (xmlAttrPtr a = node->properties; a; a = a->next) {
+                if (!a->name) continue;
+                e.attributes.emplace_back(reinterpret_cast<const char*>(a->name),
+                                          Take(xmlGetProp(node, a->name)));
+            }
+            e.text = TrimBlanks(Take(xmlNodeGetContent(node)));
+            elements.push_back(std::move(e));
+        }
+    }
+    if (result) xmlXPathFreeObject(result);
+    xmlXPathFreeContext(ctx);
+    return elements;
 }

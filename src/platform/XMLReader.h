@@ -45,6 +45,19 @@ public:
     // True when at least one node matches.
     bool HasNode(const std::string& xpath) const;
 
+    // One element with its attributes and text, as GetAttribute and GetNodeText give them.
+    struct Element {
+        std::vector<std::pair<std::string, std::string>> attributes;
+        std::string text;
+        // The attribute's value; null when the element has none by that name.
+        const std::string* Attribute(const std::string& name) const;
+        // The attribute read as GetAttributeInt reads it: n unchanged when it is no number.
+        void AttributeInt(const std::string& name, int& n) const;
+    };
+    // Every element that matches, in document order, from a single evaluation: readers of
+    // long lists use it instead of one look-up per entry, which would be quadratic.
+    std::vector<Element> GetElements(const std::string& xpath) const;
+
 private:
     struct Document;
 

@@ -117,7 +117,13 @@ std::unique_ptr<swf::Movie> BuildClassicSkeleton(const ClassicPublishSettings& s
     globals.showTitle = s.useTitle ? 1 : 0;
     globals.albumTitle = s.title;
     globals.urlTarget = s.urlTarget;
-    if (!AddScript(*movie, GlobalsScript(globals), error)) return nullptr;
+    if (!AddScript(*movie, GlobalsScript(globals), error)) {
+        // The title is the only text of free length in these settings.
+        if (error)
+            *error = "The album title (" + std::to_string(s.title.size()) +
+                     " bytes) cannot be put into the movie: " + *error;
+        return nullptr;
+    }
 
     auto theme = LoadClip(loadClip, FrameThemeFor(s.themeId).nFrameId, "FRAME", error);
     if (!theme) return nullptr;
@@ -173,6 +179,14 @@ std::string ClassicBuilder::TempFile(const char* pattern, int number) const {
     return ctx_.settings.tempFolder + name;
 }
 
+long ClassicBuilder::RenderPhoto(const std::string& path, int index, int width, int height,
+                                 std::string* error) const {
+    const int quality = ctx_.settings.jpegQuality;
+    if (ctx_.renderWithReason)
+        return ctx_.renderWithReason(path, index, width, height, quality, error);
+    return ctx_.render ? ctx_.render(path, index, width, height, quality) : -1;
+}
+
 int ClassicBuilder::Run() {
     const auto count = static_cast<std::intptr_t>(PhotoCount());
     Post(WM_PUBLISH_PRODUCING, 0, count);
@@ -192,6 +206,8 @@ int ClassicBuilder::Run() {
 
     Post(WM_PUBLISH_PRODUCING, 0, count);
     AddPhotoClips();
+    if (static_cast<int>(photos_.size()) < PhotoCount())
+        RebuildWithPhotos(static_cast<int>(photos_.size()));
     movie_->NextFrame();
     movie_->NextFrame();
 
@@ -251,7 +267,13 @@ void ClassicBuilder::AddDecorationClip() {
     inner.MoveTo(0, 0);
     inner.MultiplyColor(1.0, 1.0, 1.0, row.dAlpha);
     clip->NextFrame();
-    swf::DisplayItem& item = movie_->Add(clip);
+    decoration_ = clip;
+    PlaceDecoration();
+}
+
+void ClassicBuilder::PlaceDecoration() {
+    if (!decoration_) return;
+    swf::DisplayItem& item = movie_->Add(decoration_);
     item.SetName("decoration_mc");
     item.Move(0, 0);
     item.SetDepth(kDecorationDepth);
@@ -260,17 +282,20 @@ void ClassicBuilder::AddDecorationClip() {
 void ClassicBuilder::AddThumbnailClips() {
     const ClassicPublishSettings& s = ctx_.settings;
     const int count = PhotoCount();
+    std::vector<std::string> reasons(static_cast<std::size_t>(count));
+    std::vector<long> rendered(static_cast<std::size_t>(count), 0);
     {
         // Thumbnail files are written whatever the cancel event says.
         slideRendered_.assign(static_cast<std::size_t>(count), 0);
         slideResults_.assign(static_cast<std::size_t>(count), 0);
+        slideReasons_.assign(static_cast<std::size_t>(count), std::string());
         RenderQueue queue(
             count,
             [&](int i) {
+                const auto at = static_cast<std::size_t>(i);
                 const std::string thumb = TempFile("thumbnail_%04d.jpg", i);
                 if (!ctx_.renderSet || Cancelled()) {
-                    return ctx_.render(thumb, i, s.thumbnailWidth, s.thumbnailHeight,
-                                       s.jpegQuality);
+                    return RenderPhoto(thumb, i, s.thumbnailWidth, s.thumbnailHeight, &reasons[at]);
                 }
                 // One decode for the thumbnail and the slide; the photo pass takes the slide.
                 PrepareSlideRecord(i);
@@ -278,20 +303,22 @@ void ClassicBuilder::AddThumbnailClips() {
                     {thumb, s.thumbnailWidth, s.thumbnailHeight},
                     {TempFile("resized_%04d.jpg", i), s.photoWidth, s.photoHeight}};
                 std::vector<long> results;
-                ctx_.renderSet(i, targets, s.jpegQuality, results);
+                std::string why;
+                ctx_.renderSet(i, targets, s.jpegQuality, results, &why);
                 if (results.size() != targets.size()) results.assign(targets.size(), -1);
-                slideResults_[static_cast<std::size_t>(i)] = results[1];
-                slideRendered_[static_cast<std::size_t>(i)] = 1;
+                if (results[0] < 0) reasons[at] = why;
+                if (results[1] < 0) slideReasons_[at] = why;
+                slideResults_[at] = results[1];
+                slideRendered_[at] = 1;
                 return results[0];
             },
             nullptr, ctx_.renderThreads);
         for (int i = 0; i < count; ++i) {
-            queue.Take(i);
+            rendered[static_cast<std::size_t>(i)] = queue.Take(i);
             Post(WM_PUBLISH_THUMBNAILS, static_cast<std::uintptr_t>(i), count);
         }
     }
 
-    auto container = swf::MovieClip::Create();
     for (int k = 0; k < count; ++k) {
         if (Cancelled()) break;
         _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
@@ -303,22 +330,35 @@ void ClassicBuilder::AddThumbnailClips() {
         rec.crBackground = static_cast<std::int32_t>(s.background);
         rec.nIndex = k;
 
-        auto clip = swf::MovieClip::Create();
         std::string error;
-        if (auto bitmap = LoadBitmap(TempFile("thumbnail_%04d.jpg", k), &error))
-            clip->Add(bitmap).MoveTo(0, 0);
-        else
+        const auto at = static_cast<std::size_t>(k);
+        std::shared_ptr<swf::JpegBitmap> bitmap;
+        if (rendered[at] < 0)
+            Warn("Cannot render the thumbnail of " + std::string(image::NodeText(rec.szPath)) +
+                 (reasons[at].empty() ? std::string() : ": " + reasons[at]));
+        else if (!(bitmap = LoadBitmap(TempFile("thumbnail_%04d.jpg", k), &error)))
             Warn(error);
+        thumbnails_.push_back(std::move(bitmap));  // null: an empty clip keeps the numbering
+        Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
+    }
+    PlaceThumbnails(static_cast<int>(thumbnails_.size()));
+}
+
+void ClassicBuilder::PlaceThumbnails(int count) {
+    auto container = swf::MovieClip::Create();
+    for (int k = 0; k < count; ++k) {
+        auto clip = swf::MovieClip::Create();
+        if (const auto& bitmap = thumbnails_[static_cast<std::size_t>(k)])
+            clip->Add(bitmap).MoveTo(0, 0);
         clip->NextFrame();
         swf::DisplayItem& item = container->Add(clip);
         item.SetName("thumbnail_" + std::to_string(k + 1));
         item.SetDepth(k + 1);
         item.MoveTo(0, 0);
-        Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
     }
     container->NextFrame();
     swf::DisplayItem& item = movie_->Add(container);
-    item.MoveTo(s.movieWidth, 0);
+    item.MoveTo(ctx_.settings.movieWidth, 0);
     item.SetName("thumbnail");
 }
 
@@ -339,7 +379,7 @@ bool ClassicBuilder::AddMusic() {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes, &error)) {
+    if (!platform::ReadWholeFile(path, bytes, &error, platform::kMusicFileLimit)) {
         Warn("Error while opening file: " + path + " (" + error + ")");
         return true;
     }
@@ -349,35 +389,46 @@ bool ClassicBuilder::AddMusic() {
         Warn("Error while reading file: " + path + " (" + error + ")");
         return true;
     }
-    const int rate = MovieRate(s);
-    movie_->SetSoundStream(stream);
+    music_ = stream;
+    musicSeconds_ = seconds;
+    PlaceMusic();
+    return true;
+}
+
+void ClassicBuilder::PlaceMusic() {
+    if (!music_) return;
+    const int rate = MovieRate(ctx_.settings);
+    movie_->SetSoundStream(music_);
     auto clip = swf::MovieClip::Create();
-    clip->SetSoundStream(stream, rate);
-    long frames = static_cast<long>(rate) * std::max(0, seconds);
-    if (seconds <= 0 && stream->sampleRate() > 0) {
+    clip->SetSoundStream(music_, rate);
+    long frames = static_cast<long>(rate) * std::max(0, musicSeconds_);
+    if (musicSeconds_ <= 0 && music_->sampleRate() > 0) {
         // Music of unknown or sub-second length: as many frames as the stream lasts.
-        const std::uint64_t samples = stream->TotalSamples();
-        const auto perSecond = static_cast<std::uint64_t>(stream->sampleRate());
+        const std::uint64_t samples = music_->TotalSamples();
+        const auto perSecond = static_cast<std::uint64_t>(music_->sampleRate());
         frames = static_cast<long>((samples * static_cast<std::uint64_t>(rate) + perSecond - 1) /
                                    perSecond);
     }
     for (long f = 0; f < frames; ++f) clip->NextFrame();
     movie_->Add(clip).SetName("music_mc");
-    return true;
 }
 
 void ClassicBuilder::AddPhotoClips() {
     const ClassicPublishSettings& s = ctx_.settings;
     const int count = PhotoCount();
+    std::vector<std::string> reasons(static_cast<std::size_t>(count));
     // Each worker fills in its record just before rendering it, as the loop below would.
     RenderQueue queue(
         count,
         [&](int k) {
             PrepareSlideRecord(k);
             const auto at = static_cast<std::size_t>(k);
-            if (at < slideRendered_.size() && slideRendered_[at]) return slideResults_[at];
-            return ctx_.render(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
-                               s.jpegQuality);
+            if (at < slideRendered_.size() && slideRendered_[at]) {
+                reasons[at] = slideReasons_[at];
+                return slideResults_[at];
+            }
+            return RenderPhoto(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
+                               &reasons[static_cast<std::size_t>(k)]);
         },
         ctx_.cancel, ctx_.renderThreads);
 
@@ -385,9 +436,10 @@ void ClassicBuilder::AddPhotoClips() {
         if (Cancelled()) break;
         const std::string file = TempFile("resized_%04d.jpg", k);
         if (queue.Take(k) < 0) {
+            const std::string& why = reasons[static_cast<std::size_t>(k)];
             Fail("Cannot render the photo " +
                  std::string(image::NodeText(records_[static_cast<std::size_t>(k)]->szPath)) +
-                 " into " + file);
+                 " into " + file + (why.empty() ? std::string() : ": " + why));
             break;
         }
         std::string error;
@@ -396,13 +448,8 @@ void ClassicBuilder::AddPhotoClips() {
             Fail(error);
             break;
         }
-        auto clip = swf::MovieClip::Create();
-        clip->Add(bitmap).MoveTo(0, 0);
-        clip->NextFrame();
-        swf::DisplayItem& item = movie_->Add(clip);
-        item.SetName("mc_" + std::to_string(k));
-        item.MoveTo(s.movieWidth, s.movieHeight);
-        movie_->NextFrame();
+        photos_.push_back(bitmap);
+        PlacePhoto(k);
         Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
     }
 }
@@ -417,6 +464,38 @@ void ClassicBuilder::PrepareSlideRecord(int k) {
     rec.nHeight = s.photoHeight;
     rec.crBackground = static_cast<std::int32_t>(s.background);
     rec.nIndex = k;
+}
+
+void ClassicBuilder::PlacePhoto(int k) {
+    auto clip = swf::MovieClip::Create();
+    clip->Add(photos_[static_cast<std::size_t>(k)]).MoveTo(0, 0);
+    clip->NextFrame();
+    swf::DisplayItem& item = movie_->Add(clip);
+    item.SetName("mc_" + std::to_string(k));
+    item.MoveTo(ctx_.settings.movieWidth, ctx_.settings.movieHeight);
+    movie_->NextFrame();
+}
+
+void ClassicBuilder::RebuildWithPhotos(int held) {
+    // A movie cut short would still announce every photo, and a player would wait for the
+    // missing ones: what is saved is the movie of exactly the photos it holds.
+    std::string error;
+    auto movie = BuildClassicSkeleton(ctx_.settings, held, ctx_.loadClip, &error);
+    if (!movie) {
+        Warn("Cannot save the movie as far as it was built: " + error);
+        return;
+    }
+    movie_ = std::move(movie);
+    const std::vector<_PHOTO_LIST_NODE*> kept(records_.begin(), records_.begin() + held);
+    for (const std::string& statement : PhotoStatements(kept, nullptr)) {
+        // A statement that failed was reported on the first build already.
+        if (!AddScript(*movie_, statement, &error)) break;
+    }
+    PlaceDecoration();
+    if (ctx_.settings.showThumbnails)
+        PlaceThumbnails(std::min(held, static_cast<int>(thumbnails_.size())));
+    PlaceMusic();
+    for (int k = 0; k < held; ++k) PlacePhoto(k);
 }
 
 void ClassicBuilder::DeleteResizedPhotos() {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Utf8.h"
+
 namespace publish {
 namespace {
 
@@ -46,6 +48,9 @@ bool CompleteName(std::string& name, std::string_view fallback, std::string_view
 
 std::string SanitizeOutputFileName(std::string_view name) {
     std::string out(name);
+    // Invisible controls that reorder or hide text are replaced like the ASCII ones.
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (const std::size_t n = platform::HiddenControlLength(out, i)) out.replace(i, n, 1, '-');
     for (char& c : out) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F ||

@@ -454,7 +454,7 @@ TEST_F(ClassicBuilderTest, WithAStripEachPhotoIsRenderedOnceForThumbnailAndSlide
     std::mutex mutex;
     std::vector<std::int32_t> backgrounds;
     renderSet = [&](int index, const std::vector<image::RenderTarget>& targets, int quality,
-                    std::vector<long>& results) {
+                    std::vector<long>& results, std::string*) {
         ++sets;
         {
             std::lock_guard lock(mutex);
@@ -496,10 +496,11 @@ TEST_F(ClassicBuilderTest, ASlideFailedInTheThumbnailPassStopsTheRun) {
     for (int i = 0; i < 3; ++i) project.AddPhoto();
     project.settings.showThumbnails = true;
     renderSet = [&](int index, const std::vector<image::RenderTarget>& targets, int quality,
-                    std::vector<long>& results) {
+                    std::vector<long>& results, std::string* why) {
         results.clear();
         for (const image::RenderTarget& t : targets) {
             const bool slide = &t == &targets.back();
+            if (index == 1 && slide) *why = "the slide cannot be held";
             results.push_back(index == 1 && slide ? -1
                               : fixtures::WriteSolidJpeg(t.path, t.width, t.height,
                                                          fixtures::PhotoColor(index), quality)
@@ -511,6 +512,7 @@ TEST_F(ClassicBuilderTest, ASlideFailedInTheThumbnailPassStopsTheRun) {
     EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_STOPPED);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].find("/photos/p1.jpg"), std::string::npos);
+    EXPECT_NE(r.problems[0].find("the slide cannot be held"), std::string::npos);
     const MovieModel m = ReadBack();
     EXPECT_TRUE(m.root.Find("mc_0"));
     EXPECT_FALSE(m.root.Find("mc_1"));
