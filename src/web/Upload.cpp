@@ -400,6 +400,17 @@ void UploadThreadProc(CUploadJob& job) {
     client.SetProgressCallback([&](std::uint64_t, std::uint64_t) { return !job.cancel_; });
     const bool ended = client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
     client.SetProgressCallback(nullptr);
+    if (!ended && client.LastFailure() == CHttpClient::Failure::Canceled) {
+        // Stopped while the service was finishing: it is told to drop the upload.
+        client.ClearArguments();
+        client.AddArgument("sid", sid);
+        client.AddArgument("action", "canceled");
+        client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
+        hideProgress();
+        job.SetStatus(kTextUploadCanceled);
+        finish(UploadOutcome::Canceled, {});
+        return;
+    }
     const UploadResponse response =
         ended
             ? ParseUploadResponse(std::string_view(client.Response()).substr(0, kParsedAnswerBytes))
@@ -419,10 +430,12 @@ void UploadThreadProc(CUploadJob& job) {
         return;
     }
     std::string logError;
-    if (!settings.logPath.empty()) {
-        AppendUploadLogEntry(settings.logPath, pageLink, movieLink, &logError);
+    if (!settings.logPath.empty() &&
+        !AppendUploadLogEntry(settings.logPath, pageLink, movieLink, &logError)) {
+        logError = "The upload log could not be written: " + logError;
     }
     job.Edit([&](UploadSnapshot& s) {
+        s.logProblem = logError;
         s.progressVisible = false;
         s.logVisible = false;
         s.viewLogVisible = true;
