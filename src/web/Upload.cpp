@@ -1,6 +1,7 @@
 #include "web/Upload.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -238,7 +239,9 @@ void CUploadJob::ShowUploadProgress(std::uint64_t fileBytes, std::uint64_t total
     Edit([&](UploadSnapshot& s) {
         s.fileBytes = fileBytes;
         s.totalBytes = totalBytes;
-        const std::string speed = FormatUploadSpeed(totalBytes, s.totalSize, elapsed);
+        // The bytes sent include the part headers; the text never shows more than the whole.
+        const std::string speed =
+            FormatUploadSpeed(std::min(totalBytes, s.totalSize), s.totalSize, elapsed);
         if (!speed.empty()) s.speedText = speed;
     });
     Update(UploadField::Progress, static_cast<std::intptr_t>(totalBytes));
