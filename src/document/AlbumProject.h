@@ -10,6 +10,7 @@
 
 #include "audio/MusicEncodeJob.h"
 #include "document/AppSettings.h"
+#include "document/ThemeStrips.h"
 #include "image/ImageObj.h"
 #include "image/PhotoListNode.h"
 #include "platform/Colorref.h"
@@ -91,6 +92,8 @@ public:
     // What the last successful LoadFromFile left out or changed, one sentence each naming
     // the photo, file or value and why: the caller shows them.
     const std::vector<std::string>& GetLoadWarnings() const { return loadWarnings; }
+    // The same for the last LoadSettings: stored values that were replaced, and by what.
+    const std::vector<std::string>& GetSettingsWarnings() const { return settingsWarnings; }
     // Asks where to save a project that was never saved; nullopt when the user cancels.
     using SavePathPrompt = std::function<std::optional<std::string>()>;
     // The Save command: 1 when saved (or there is no photo to save); 0 when the user
@@ -159,7 +162,11 @@ public:
     void SetTitle(const std::string& title);
     void GetThemeId(int& id) const { id = nThemeId; }
     int GetThemeId() const { return nThemeId; }
-    void SetThemeId(int id) { nThemeId = id; }
+    // The thumbnail-strip flag follows the theme.
+    void SetThemeId(int id) {
+        nThemeId = id;
+        bShowThumbnails = ClassicThemeHasThumbnails(id) ? 1 : 0;
+    }
     void GetDecorationId(int& id) const { id = nDecorationId; }
     int GetDecorationId() const { return nDecorationId; }
     void SetDecorationId(int id) { nDecorationId = id; }
@@ -285,6 +292,7 @@ public:
 
 private:
     std::vector<std::string> loadWarnings;
+    std::vector<std::string> settingsWarnings;
     // Takes the working copies from `settings`, with out-of-range values replaced.
     void TakeSettingsCopies(int screenWidth, int screenHeight);
     void PutSettingsCopies();
