@@ -1,8 +1,9 @@
-// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT]
+// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT [PRESET]]
 // Writes COUNT baseline JPEG photos of WIDTH x HEIGHT into FOLDER/photos/ and a project file
 // FOLDER/bench.ptv listing them. With DISTINCT, only that many files are written and the
 // project lists them over and over (long shows without gigabytes of fixtures). The pictures are
 // smooth gradients with fine grain, so that decoding costs about what a camera picture costs.
+// With PRESET ("class/profile.xml" of the template gallery) the project is a template show.
 #include "platform/MarkupEscape.h"
 
 #include <algorithm>
@@ -57,8 +58,8 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT]\n", argv[0]);
+    if (argc < 5 || argc > 7) {
+        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT [PRESET]]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]), width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -66,7 +67,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "COUNT, WIDTH and HEIGHT must be positive\n");
         return 2;
     }
-    const int distinct = argc == 6 ? std::max(1, std::atoi(argv[5])) : count;
+    const int distinct = argc >= 6 ? std::max(1, std::atoi(argv[5])) : count;
+    std::string preset = argc == 7 ? argv[6] : "";
+    const std::size_t slash = preset.find('/');
+    const std::string presetFile = slash == std::string::npos ? "" : preset.substr(slash + 1);
+    const std::string presetPath =
+        slash == std::string::npos ? "" : "template/preset/" + preset.substr(0, slash);
     const std::filesystem::path folder = std::filesystem::absolute(argv[4]);
     std::filesystem::create_directories(folder / "photos");
     std::string photos;
@@ -91,13 +97,16 @@ int main(int argc, char** argv) {
         << "\" Flash_Width=\"640\" Flash_Height=\"480\" Flash_Title=\"Benchmark\" "
            "Background_Color=\"0x000000\" Background_Music_Count=\"0\" Frame_Rate=\"25\" "
            "duration_transition=\"2\" duration_show=\"2\" Theme_id=\"0\" Decoration_id=\"0\" "
-           "_blank=\"0\" theme_style=\"0\">\n"
+           "_blank=\"0\" theme_style=\""
+        << (presetFile.empty() ? 0 : 1) << "\">\n"
         << "    <Temp_Folder>" << platform::EscapeMarkup((folder / "temp").string() + "/")
         << "</Temp_Folder>\n"
         << "    <Output_Folder Output_SWF=\"bench.swf\" Output_HTML=\"bench.html\">"
         << platform::EscapeMarkup((folder / "output").string() + "/") << "</Output_Folder>\n"
-        << "    <Theme_Data xml_file=\"\" xml_path=\"\" preset_xml_file=\"\" "
-           "preset_xml_path=\"\">\n"
+        << "    <Theme_Data xml_file=\"" << platform::EscapeMarkup(presetFile) << "\" xml_path=\""
+        << platform::EscapeMarkup(presetPath) << "\" preset_xml_file=\""
+        << platform::EscapeMarkup(presetFile) << "\" preset_xml_path=\""
+        << platform::EscapeMarkup(presetPath) << "\">\n"
         << "    </Theme_Data>\n"
         << photos << "</Pictavo_Project>\n";
     ptv.close();

@@ -147,26 +147,27 @@ bool WriteClassicHtmlPage(const std::string& path, const HtmlPageValues& values,
     return platform::WriteFileAtomically(path, BuildClassicHtmlPage(values), error);
 }
 
-std::string BuildAutorunInf(std::string_view swfFileName) {
-    return ReplaceAll("[autorun]\r\nopen = Quillmar.exe _SWF_FILE\r\nicon = Pictavo.ico\r\n",
-                      {{"_SWF_FILE", "\"" + std::string(swfFileName) + "\""}});
+std::string BuildAutorunInf(std::string_view startPage) {
+    return ReplaceAll("[autorun]\r\nopen = _START_PAGE\r\nicon = Pictavo.ico\r\n",
+                      {{"_START_PAGE", "\"" + std::string(startPage) + "\""}});
 }
 
-bool WriteAutorunInf(const std::string& tempFolder, std::string_view swfFileName, std::string* path,
+bool WriteAutorunInf(const std::string& tempFolder, std::string_view startPage, std::string* path,
                      std::string* error) {
     std::string target = tempFolder;
     if (!target.empty() && target.back() != '/') target += '/';
     target += "AUTORUN.INF";
     if (path) *path = target;
     // A quote or line break in the name would end the quoted argument or add a line.
-    for (char c : swfFileName) {
+    for (char c : startPage) {
         if (c == '"' || c == '\r' || c == '\n') {
-            if (error) *error = "Error while creating autorun.inf: the movie name is not usable";
+            if (error)
+                *error = "Error while creating autorun.inf: the start page name is not usable";
             return false;
         }
     }
     std::string why;
-    if (!platform::WriteFileAtomically(target, BuildAutorunInf(swfFileName), &why)) {
+    if (!platform::WriteFileAtomically(target, BuildAutorunInf(startPage), &why)) {
         if (error) *error = "Error while creating autorun.inf: " + why;
         return false;
     }

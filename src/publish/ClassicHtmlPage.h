@@ -24,9 +24,10 @@ std::string BuildClassicHtmlPage(const HtmlPageValues& values);
 bool WriteClassicHtmlPage(const std::string& path, const HtmlPageValues& values,
                           std::string* error = nullptr);
 
-std::string BuildAutorunInf(std::string_view swfFileName);
+// The disc's AUTORUN.INF opens `startPage`, the page at the disc's root that plays the show.
+std::string BuildAutorunInf(std::string_view startPage);
 // Writes "AUTORUN.INF" into `tempFolder` (which ends with '/'); the file's path goes to `path`.
-bool WriteAutorunInf(const std::string& tempFolder, std::string_view swfFileName,
+bool WriteAutorunInf(const std::string& tempFolder, std::string_view startPage,
                      std::string* path = nullptr, std::string* error = nullptr);
 
 }  // namespace publish

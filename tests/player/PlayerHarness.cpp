@@ -105,6 +105,7 @@ bool PlayAll(const std::vector<Job>& jobs, std::vector<Result>& results, std::st
     for (const auto& job : jobs) {
         json j{{"swf", fs::absolute(job.swf).string()}, {"timeMs", job.timeMs}};
         if (job.untilTrace) j["untilTrace"] = *job.untilTrace;
+        if (!job.folder.empty()) j["folder"] = fs::absolute(job.folder).string();
         j["screenshots"] = json::array();
         for (const auto& s : job.screenshots) {
             json shot{{"atMs", s.atMs}, {"path", fs::absolute(s.path).string()}};

@@ -32,6 +32,9 @@ struct Job {
     std::vector<Click> clicks;
     // Variables the page gives the movie's root before it starts, as a host would set them.
     std::map<std::string, std::string> flashVars;
+    // When set, the movie is served from inside this folder (it must lie in it) with the
+    // folder's other files beside it, so that it can load them by relative URLs.
+    std::string folder;
 };
 
 struct ScreenshotResult {

@@ -8,7 +8,8 @@
 //                 [--screenshot-at MS:PATH]... [--click-at MS:X,Y]... [--json]
 // Many movies in one browser (a JSON array of jobs, results written as a JSON array):
 //   node play.mjs --jobs jobs.json [--out results.json] [--parallel N]
-// A job is {"swf": path, "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
+// A job is {"swf": path, "folder": path (optional: serve the movie with the files beside it),
+// "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
 // "path": p, "afterTrace": prefix}], "clicks": [{"atMs": n, "x": x, "y": y, "afterTrace":
 // prefix}], "flashVars": {name: value}}; a result is {"swf", "loaded", "traces": [...],
 // "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok"}], "failure": text}.
@@ -34,6 +35,13 @@ const mimeTypes = {
   '.map': 'application/json',
   '.html': 'text/html; charset=utf-8',
   '.swf': 'application/x-shockwave-flash',
+  '.xml': 'text/xml; charset=utf-8',
+  '.jpg': 'image/jpeg',
+  '.jpeg': 'image/jpeg',
+  '.png': 'image/png',
+  '.gif': 'image/gif',
+  '.mp3': 'audio/mpeg',
+  '.css': 'text/css',
 };
 
 // ---- SWF header: the stage size in pixels ----
@@ -59,7 +67,13 @@ function stageSize(bytes) {
 }
 
 // ---- the local server: the page, Ruffle's files and the movies of this run ----
-function startServer(movies) {
+// A file below a job's folder, or null when the path would leave it.
+function folderFile(root, rel) {
+  const file = path.resolve(root, '.' + path.sep + decodeURIComponent(rel));
+  return file.startsWith(path.resolve(root) + path.sep) ? file : null;
+}
+
+function startServer(movies, folders) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const send = (status, type, data) => {
@@ -73,6 +87,15 @@ function startServer(movies) {
       return send(200, mimeTypes['.html'], pageHtml());
     }
     if (url.pathname === '/movie/warmup.swf') return send(200, mimeTypes['.swf'], warmupSwf());
+    const shown = url.pathname.match(/^\/show\/(\d+)\/(.+)$/);
+    if (shown) {
+      const root = folders.get(Number(shown[1]));
+      const file = root && folderFile(root, shown[2]);
+      if (!file) return send(404, 'text/plain', 'no such file');
+      return fs.readFile(file, (err, data) =>
+        err ? send(404, 'text/plain', 'not found')
+            : send(200, mimeTypes[path.extname(file).toLowerCase()] || 'application/octet-stream', data));
+    }
     const movie = url.pathname.match(/^\/movie\/(\d+)\.swf$/);
     if (movie) {
       const file = movies.get(Number(movie[1]));
@@ -128,7 +151,7 @@ function stopMovie() {
   const player = document.getElementById('player');
   if (player) player.remove();
 }
-function startMovie(url, width, height, parameters) {
+function startMovie(url, width, height, parameters, base) {
   stopMovie();
   const player = window.RufflePlayer.newest().createPlayer();
   player.id = 'player';
@@ -136,7 +159,11 @@ function startMovie(url, width, height, parameters) {
   player.style.height = height + 'px';
   player.style.display = 'block';
   document.getElementById('stage').appendChild(player);
-  player.load({ url, parameters }).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
+  const options = { url, parameters };
+  // Relative loads of a movie served from a folder resolve against that folder, as they do
+  // against the page that sits beside the movie in a published show.
+  if (base) options.base = base;
+  player.load(options).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
 }
 </script></body></html>`;
 }
@@ -209,8 +236,12 @@ async function playOne(page, id, job, size) {
   page.on('console', onConsole);
   page.on('pageerror', onPageError);
   try {
-    await page.evaluate(([url, w, h, vars]) => startMovie(url, w, h, vars),
-                        [`/movie/${id}.swf`, size.width, size.height, job.flashVars || {}]);
+    const movieUrl = job.folder
+      ? `/show/${id}/` + path.relative(job.folder, path.resolve(job.swf)).split(path.sep).map(encodeURIComponent).join('/')
+      : `/movie/${id}.swf`;
+    await page.evaluate(([url, w, h, vars, base]) => startMovie(url, w, h, vars, base),
+                        [movieUrl, size.width, size.height, job.flashVars || {},
+                         job.folder ? `/show/${id}/` : '']);
     const loadDeadline = Date.now() + (job.loadTimeoutMs || 30000);
     while (!loadedAt && Date.now() < loadDeadline) {
       await nextLineOr(Math.min(250, loadDeadline - Date.now()));
@@ -303,16 +334,18 @@ async function settle(page, quietMs = 300, maxMs = 3000) {
 
 async function playAll(jobs, parallel) {
   const movies = new Map();
+  const folders = new Map();
   const sizes = [];
   jobs.forEach((job, i) => {
     movies.set(i, path.resolve(job.swf));
+    if (job.folder) folders.set(i, path.resolve(job.folder));
     try {
       sizes[i] = stageSize(fs.readFileSync(job.swf));
     } catch (e) {
       sizes[i] = { error: String(e.message || e) };
     }
   });
-  const server = await startServer(movies);
+  const server = await startServer(movies, folders);
   const baseUrl = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pictavo-chromium-'));
   const browser = await chromium.launchPersistentContext(profile, {

@@ -76,6 +76,39 @@ bool CreateFolderTree(const std::string& path, std::string* error) {
     return Fail(error, "cannot create folder " + path + (ec ? ": " + ec.message() : ""));
 }
 
+bool CopyFileIntoFolder(const std::string& source, const std::string& folder,
+                        const std::string& name, bool allowLinkedSource, std::string* error) {
+    std::string clean = name;
+    SanitizeFileName(clean, '-');
+    if (clean.empty() || folder.empty()) return Fail(error, "no file name or folder given");
+    std::error_code ec;
+    const fs::file_status src = fs::symlink_status(source, ec);
+    if (fs::is_symlink(src) && !allowLinkedSource) {
+        return Fail(error, "refused to copy the symbolic link " + source);
+    }
+    if (!fs::is_regular_file(fs::status(source, ec))) return Fail(error, "no file " + source);
+    const fs::path trimmed = fs::path(folder).lexically_normal();
+    const fs::path dir = trimmed.has_filename() ? trimmed : trimmed.parent_path();
+    if (fs::is_symlink(fs::symlink_status(dir, ec))) {
+        return Fail(error, "refused to write into the symbolic link " + folder);
+    }
+    if (!fs::is_directory(fs::status(dir, ec))) return Fail(error, "no folder " + folder);
+    const fs::path target = dir / clean;
+    const fs::path temp = dir / ("." + clean + ".part");
+    fs::remove(temp, ec);
+    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
+        fs::remove(temp, ec);
+        return Fail(error, "cannot copy " + source + ": " + ec.message());
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(temp, ec);
+        return Fail(error, "cannot write " + target.string() + ": " + why);
+    }
+    return true;
+}
+
 bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& allowedParents,
                       std::string* error) {
     if (path.empty() || path.front() != '/') {

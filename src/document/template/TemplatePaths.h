@@ -21,6 +21,16 @@ void SanitizeFileName(std::string& name, char replacement);
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool CreateFolderTree(const std::string& path, std::string* error = nullptr);
 
+// Copies `source` into `folder` under the plain file name `name` (cleaned as a file name),
+// replacing what is there: the copy is written to a temporary file in the folder and renamed
+// over the target, so a symbolic link standing at the target is replaced, never followed.
+// Refused (false, with `error`) when the source is no regular file, when it is a symbolic
+// link and `allowLinkedSource` is false (files a template names must not reach outside it),
+// or when the folder is a symbolic link.
+bool CopyFileIntoFolder(const std::string& source, const std::string& folder,
+                        const std::string& name, bool allowLinkedSource,
+                        std::string* error = nullptr);
+
 // Deletes the folder and everything below it, without following symbolic links. Refused
 // (false, with `error`) unless the folder lies strictly inside one of `allowedParents` (the
 // output and temporary folders), when a part of the path is "." or "..", or when the folder or

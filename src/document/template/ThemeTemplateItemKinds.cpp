@@ -9,8 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-namespace fs = std::filesystem;
-
 const char* const kTemplateAllFormatsFilter =
     "All Supported Formats(*.jpg;*.jpeg;*.gif;*.png;*.swf)|*.jpg;*.jpeg;*.gif;*.png;*.swf|"
     "JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif|PNG (*.png)|*.png|Flash (*.swf)|*.swf||";
@@ -55,10 +53,11 @@ bool ExtensionIn(const std::string& path, const std::vector<std::string>& exts) 
 // Copies a chosen file into the resource folder under its own name; failures are not
 // reported, the configuration names the file all the same.
 void CopyIntoResources(const std::string& source, const std::string& resourceFolder,
-                       const std::string& name) {
+                       const std::string& name, bool userChosen) {
     if (resourceFolder.empty()) return;
-    std::error_code ec;
-    fs::copy_file(source, JoinPath(resourceFolder, name), fs::copy_options::overwrite_existing, ec);
+    // A file the template names through a link must not bring in what lies outside the
+    // template; a file the user chose is taken as the user chose it.
+    CopyFileIntoFolder(source, resourceFolder, name, userChosen);
 }
 
 std::string ResourceFolderPrefix(std::string name) {
@@ -195,7 +194,7 @@ void CThemeTemplateItemBackground::WriteFlashAttribute(CXMLElement& element,
         return;
     }
     const std::string name = FileNameOf(path);
-    CopyIntoResources(path, context.resourceFolder, name);
+    CopyIntoResources(path, context.resourceFolder, name, true);
     element.AddAttribute(xml_name, name);
 }
 
@@ -305,7 +304,8 @@ void CThemeTemplateItemFileSelector::WriteFlashAttribute(CXMLElement& element,
     const std::string name = FileNameOf(source);
     const std::string copy = JoinPath(context.resourceFolder, name);
     if (!(copied_last_ == source && Exists(copy))) {
-        CopyIntoResources(source, context.resourceFolder, name);
+        CopyIntoResources(source, context.resourceFolder, name,
+                          !GetValueText().empty() && GetValueText().front() == '/');
     }
     copied_last_ = source;
     element.AddAttribute(xml_name, ResourceFolderPrefix(context.resourceFolderName) + name);

@@ -142,19 +142,19 @@ TEST(ClassicHtmlPage, WriteReplacesThePageAndReportsAFailure) {
 TEST(AutorunInf, BytesAndPath) {
     TempFolder dir;
     std::string path, error;
-    ASSERT_TRUE(publish::WriteAutorunInf(dir.Folder(), "myalbum.swf", &path, &error)) << error;
+    ASSERT_TRUE(publish::WriteAutorunInf(dir.Folder(), "Pictavo.html", &path, &error)) << error;
     EXPECT_EQ(path, dir.Folder() + "AUTORUN.INF");
     std::string bytes;
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
-    EXPECT_EQ(bytes, "[autorun]\r\nopen = Quillmar.exe \"myalbum.swf\"\r\nicon = Pictavo.ico\r\n");
+    EXPECT_EQ(bytes, "[autorun]\r\nopen = \"Pictavo.html\"\r\nicon = Pictavo.ico\r\n");
 }
 
 TEST(AutorunInf, RefusesNamesThatWouldBreakTheLineAndReportsWriteFailures) {
     TempFolder dir;
     std::string error;
-    EXPECT_FALSE(publish::WriteAutorunInf(dir.Folder(), "a\"b.swf", nullptr, &error));
-    EXPECT_FALSE(publish::WriteAutorunInf(dir.Folder(), "a\r\nshell=x.swf", nullptr, &error));
+    EXPECT_FALSE(publish::WriteAutorunInf(dir.Folder(), "a\"b.html", nullptr, &error));
+    EXPECT_FALSE(publish::WriteAutorunInf(dir.Folder(), "a\r\nshell=x.html", nullptr, &error));
     EXPECT_FALSE(std::filesystem::exists(dir / "AUTORUN.INF"));
-    EXPECT_FALSE(publish::WriteAutorunInf(dir / "none/", "a.swf", nullptr, &error));
+    EXPECT_FALSE(publish::WriteAutorunInf(dir / "none/", "a.html", nullptr, &error));
     EXPECT_NE(error.find("Error while creating autorun.inf"), std::string::npos);
 }

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+
+namespace app {
+
+class CImageButtonStrip;
+class CPanelWorkspace;
+class CPictavoApp;
+class CShellPrompts;
+
+// The main window: the skin, the step bar, the workspace with the three steps, the status
+// line and the main menu. Escape and Enter do not close it; closing asks first.
+class COrbaliaDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 900;
+    static constexpr int kMinHeight = 700;
+    static constexpr int kSkinId = 345;
+    static constexpr int kIconId = 128;
+
+    explicit COrbaliaDialog(CPictavoApp& app, QWidget* parent = nullptr);
+    ~COrbaliaDialog() override;
+
+    void ShowPhotoStep();
+    void ShowThemeStep();
+    void ShowPublishStep();
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+
+    // The commands of the menu, by number; false for a number the window does not know.
+    bool OnCommand(int id);
+    // Runs the update handlers of one popup (as when it opens).
+    void UpdateMenu(QMenu* menu);
+    // Fills the File menu's recent-file entries (as when it opens).
+    void RebuildRecentMenu();
+    QAction* Action(int id) const { return actions_.value(id); }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    CImageButtonStrip* StepBar() const { return stepBar_; }
+    CPanelWorkspace* Workspace() const { return workspace_; }
+
+    // Asks whether to save a modified project with photos (Yes, No, Cancel). False when the
+    // user cancelled or the save failed (then the user has been told): the caller stops.
+    bool AskSaveModified();
+    // The exit question; true when the window may close.
+    bool ConfirmExit();
+    void StorePagesToProject();
+
+    // Opens a recent project; false when it could not be read (the entry is then dropped).
+    bool OpenRecentProject(const QString& path);
+
+    // The one step the window shows.
+    int CurrentStepId() const;
+
+public slots:
+    void accept() override;  // Enter does not close the window
+    void reject() override;  // nor does Escape
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Client;
+
+    void BuildMenu();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text,
+                        const QKeySequence& shortcut = {});
+    void OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+    void ReloadPages();
+    void MarkStep(int id);
+
+    // Project commands.
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    bool SaveProjectWithPrompt();
+    bool SaveToFile(const QString& path);
+    void OnOptions();
+    void OnOpenLink(int id);
+    void OnOpenOutputFolder();
+    void OnViewUploadHistory();
+    // Calls an operation of the page registered under `key`, when the page has it.
+    bool CallPage(const char* key, const char* method);
+    void ShowFailure(const QString& text);
+
+    CPictavoApp& app_;
+    CShellPrompts& prompts_;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* recentPlaceholder_ = nullptr;
+    Client* client_ = nullptr;
+    CImageButtonStrip* stepBar_ = nullptr;
+    CPanelWorkspace* workspace_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QHash<int, QAction*> actions_;
+    int currentStep_ = 0;
+    bool splashShown_ = false;
+};
+
+}  // namespace app

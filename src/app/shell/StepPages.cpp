@@ -1,0 +1,43 @@
+#include "app/shell/StepPages.h"
+
+#include "app/shell/StepPlaceholder.h"
+
+namespace app {
+
+// To plug in a step's page: return it here, make IsRealStepPage say so, and link its target
+// into appshell.
+QWidget* CreateStepPage(StepPage step, QWidget* parent) {
+    switch (step) {
+        case StepPage::Photo:
+            return new CStepPlaceholder(
+                QObject::tr("Organize and edit photos"),
+                QObject::tr("The photo step (adding, ordering and editing photos) is not built "
+                            "yet."),
+                parent);
+        case StepPage::Theme:
+            return new CStepPlaceholder(
+                QObject::tr("Select slideshow theme and flash settings"),
+                QObject::tr("The theme step (themes, transitions, music and movie settings) is "
+                            "not built yet."),
+                parent);
+        case StepPage::Publish:
+            return new CStepPlaceholder(
+                QObject::tr("Build slideshow, upload or burn disc"),
+                QObject::tr("The publish step (building the slide show, burning a disc, "
+                            "uploading) is not built yet."),
+                parent);
+    }
+    return nullptr;
+}
+
+bool IsRealStepPage(StepPage step) {
+    switch (step) {
+        case StepPage::Photo:
+        case StepPage::Theme:
+        case StepPage::Publish:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,373 @@
+#include "publish/OutputJob.h"
+
+#include "audio/MusicEncodeJob.h"
+#include "document/AlbumProject.h"
+#include "document/template/TemplatePaths.h"
+#include "document/template/ThemeTemplateItemKinds.h"
+#include "document/template/ThemeTemplateManager.h"
+#include "platform/XMLElement.h"
+#include "publish/HtmlTemplateEngine.h"
+#include "publish/PublishMessages.h"
+#include "publish/RenderQueue.h"
+#include "publish/ZipWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace publish {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name for a file of the slide-show folder: a plain name that stays in the folder.
+std::string PlainName(std::string name) {
+    SanitizeFileName(name, '-');
+    return name;
+}
+
+std::string Numbered(const char* pattern, int n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsEmptyEntry(const _PHOTO_LIST_NODE* node) {
+    return !node || node->szPath[0] == '\0';
+}
+
+// Adds the folder's files below `archiveFolder`, sub-folders recursively, in name order.
+// Hidden files and folders and symbolic links are left out, and so are the skipped page and
+// the archive itself.
+bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::string& archiveFolder,
+                    const std::string& skipName, const fs::path& archive) {
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (const auto& e : fs::directory_iterator(folder, ec)) entries.push_back(e);
+    if (ec) return false;
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path().filename() < b.path().filename();
+    });
+    bool ok = true;
+    for (const fs::directory_entry& e : entries) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        const fs::file_status st = e.symlink_status(ec);
+        if (ec || fs::is_symlink(st)) continue;
+        if (fs::is_directory(st)) {
+            ok = AddFolderToZip(writer, e.path(),
+                                archiveFolder.empty() ? name : archiveFolder + "/" + name, skipName,
+                                archive) &&
+                 ok;
+        } else if (fs::is_regular_file(st)) {
+            if (EqualNoCase(name, skipName)) continue;
+            if (fs::equivalent(e.path(), archive, ec)) continue;
+            ok = writer.AddFile(e.path().string(), archiveFolder) && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+COutputJob::~COutputJob() {
+    Join();
+}
+
+int COutputJob::Start(const COutputJobParams& params) {
+    if (!params.project || !params.templateManager || !params.stopEvent || !params.doneEvent ||
+        params.outputFolder.empty()) {
+        return 0;
+    }
+    if (thread_.joinable()) {
+        if (!params_.doneEvent || !params_.doneEvent->IsSet()) return 0;
+        thread_.join();
+    }
+    params_ = params;
+    {
+        std::lock_guard lock(mutex_);
+        problems_.clear();
+    }
+    thread_ = std::thread([this] { ThreadProc(); });
+    return 1;
+}
+
+void COutputJob::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool COutputJob::IsStopRequested() const {
+    return params_.stopEvent && params_.stopEvent->IsSet();
+}
+
+std::string COutputJob::GetOutputFolder() const {
+    return folder_;
+}
+
+std::vector<std::string> COutputJob::Problems() const {
+    std::lock_guard lock(mutex_);
+    return problems_;
+}
+
+void COutputJob::Problem(std::string text) {
+    std::lock_guard lock(mutex_);
+    problems_.push_back(std::move(text));
+}
+
+void COutputJob::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) const {
+    if (params_.notify) params_.notify->Post(msg, wParam, lParam);
+}
+
+std::string COutputJob::ResourceFolder() const {
+    const std::string res = params_.templateManager->GetRoot()->GetOutputResFolder();
+    return res.empty() ? folder_ : WithTrailingSlash(JoinPath(folder_, res));
+}
+
+void COutputJob::ThreadProc() {
+    std::string folder = params_.outputFolder;
+    SanitizePath(folder, '-', true);
+    folder_ = WithTrailingSlash(folder);
+    std::string error;
+    if (CreateFolderTree(folder_, &error)) {
+        Run();
+    } else {
+        Problem("The slide-show folder cannot be made: " + error);
+        params_.stopEvent->Set();
+    }
+    // Nothing of the job is used once the done event is set: the host may delete it then.
+    const bool stopped = IsStopRequested();
+    platform::MessageSink* notify = params_.notify;
+    params_.doneEvent->Set();
+    if (notify) notify->Post(stopped ? WM_PUBLISH_STOPPED : WM_PUBLISH_DONE, 0, 0);
+}
+
+void COutputJob::Run() {
+    const bool full = params_.fullOutput != 0;
+    if (IsStopRequested()) return;
+    if (full || params_.writePhotos || params_.writeMusic) EncodeMusic();
+    if (IsStopRequested()) return;
+    CopySwfAndPages();
+    if (IsStopRequested()) return;
+    CopyFixedFiles();
+    if (IsStopRequested()) return;
+    if (full || params_.writePhotos) WriteSlideImages();
+    if (IsStopRequested()) return;
+    WriteXmlConfig();
+}
+
+void COutputJob::EncodeMusic() {
+    CAlbumProject& project = *params_.project;
+    if (project.GetMusicList().empty()) return;
+    Post(WM_PUBLISH_MUSIC, 0, 0);
+    const std::string folder = ResourceFolder();
+    CreateFolderTree(folder);
+    audio::MusicEncodeJob job;
+    job.files = project.GetMusicList();
+    job.fitToShow = project.bTruncateMusic != 0;
+    job.showSeconds = project.GetTotalDuration();
+    // The player streams the file: a rate every player can play, the highest not above the
+    // setting.
+    job.sampleRate = audio::MovieMusicSampleRate(project.GetSampleRate());
+    job.channels = project.GetStereo() ? 2 : 1;
+    job.bitrate = project.GetBitrate();
+    job.outputPath = folder + PlainName(params_.templateManager->GetRoot()->GetMusicFileName());
+    job.cancel = params_.stopEvent;
+    job.sink = params_.notify;
+    int seconds = 0;
+    std::string error;
+    if (!audio::EncodeMusicFile(job, seconds, &error) && !IsStopRequested()) {
+        Problem("The background music was left out: " + error);
+    }
+}
+
+void COutputJob::CopySwfAndPages() {
+    CThemeTemplateManager& templates = *params_.templateManager;
+    CThemeTemplateItem_Root& root = *templates.GetRoot();
+    const std::string swfName =
+        PlainName(root.GetOutputSwfName().empty() ? root.GetSwfFile() : root.GetOutputSwfName());
+    const std::string player = templates.GetTemplateSwfPath();
+    std::string error;
+    if (swfName.empty()) {
+        Problem("The template names no player movie.");
+    } else if (!CopyFileIntoFolder(player, folder_, swfName, false, &error)) {
+        Problem("The template's player movie was not copied: " + error);
+    }
+    if (params_.preview) return;
+
+    const std::string htmlName =
+        PlainName(root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName());
+    if (!htmlName.empty()) {
+        CHtmlTemplateEngine engine(&templates);
+        if (!engine.Render(templates.GetHttPath(), folder_ + htmlName)) {
+            Problem("The template's page template is missing: " + templates.GetHttPath());
+        }
+    }
+    const std::string auxName = PlainName(root.GetAuxHtmlFile());
+    if (!auxName.empty() && !root.GetAuxHttFile().empty()) {
+        CHtmlTemplateEngine engine(&templates);
+        if (!engine.Render(root.GetAuxHttPath(), folder_ + auxName)) {
+            Problem("The template's second page template is missing: " + root.GetAuxHttPath());
+        }
+    }
+}
+
+void COutputJob::CopyFixedFiles() {
+    const CThemeTemplateItem_Root& root = *params_.templateManager->GetRoot();
+    const std::string folder = ResourceFolder();
+    CreateFolderTree(folder);
+    for (int i = 0; i < root.GetFixedFileCount(); ++i) {
+        const std::string path = root.GetFixedFilePath(i);
+        std::string error;
+        if (path.empty() || !CopyFileIntoFolder(path, folder, FileNameOf(path), false, &error)) {
+            Problem("A fixed file of the template was not copied: " +
+                    (error.empty() ? path : error));
+        }
+    }
+}
+
+void COutputJob::WriteSlideImages() {
+    CAlbumProject& project = *params_.project;
+    CThemeTemplateItem_Root& root = *params_.templateManager->GetRoot();
+    Post(WM_PUBLISH_PRODUCING, 0, 0);
+    CreateFolderTree(folder_ + "thumbs/");
+    CreateFolderTree(folder_ + "slides/");
+
+    const CAlbumProject::PhotoList& photos = project.GetPhotoList();
+    const auto total = static_cast<std::intptr_t>(photos.size());
+    std::vector<int> listIndex;  // list index of slide n + 1
+    for (int i = 0; i < static_cast<int>(photos.size()); ++i) {
+        _PHOTO_LIST_NODE* node = photos[static_cast<std::size_t>(i)].get();
+        if (IsEmptyEntry(node)) continue;
+        node->crBackground = static_cast<std::int32_t>(project.GetBackgroundColor());
+        node->nIndex = static_cast<std::int32_t>(listIndex.size());
+        listIndex.push_back(i);
+    }
+    const int slideWidth = static_cast<int>(root.GetPhotoWidth());
+    const int slideHeight = static_cast<int>(root.GetPhotoHeight());
+    const int thumbWidth = static_cast<int>(root.GetThumbnailWidth());
+    const int thumbHeight = static_cast<int>(root.GetThumbnailHeight());
+    const bool thumbs = root.IsThumbnailsOn();
+    const int quality = project.GetJpegQuality();
+    CImageObj* images = project.GetImageObj();
+    const std::string folder = folder_;
+
+    RenderQueue queue(
+        static_cast<int>(listIndex.size()),
+        [&](int k) -> long {
+            if (!images) return -1;
+            const int n = k + 1;
+            const int index = listIndex[static_cast<std::size_t>(k)];
+            long r = images->SaveNodeToFile(folder + Numbered("slides/p_%04d.jpg", n), index,
+                                            slideWidth, slideHeight, quality, 1);
+            if (r >= 0 && thumbs) {
+                r = images->SaveNodeToFile(folder + Numbered("thumbs/t_%04d.jpg", n), index,
+                                           thumbWidth, thumbHeight, quality, 1);
+            }
+            return r;
+        },
+        params_.stopEvent, renderThreads_);
+    for (int k = 0; k < static_cast<int>(listIndex.size()); ++k) {
+        Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k), total);
+        if (IsStopRequested()) return;
+        if (queue.Take(k) < 0) {
+            const _PHOTO_LIST_NODE* node =
+                photos[static_cast<std::size_t>(listIndex[static_cast<std::size_t>(k)])].get();
+            Problem("The photo " + std::string(image::NodeText(node->szPath)) +
+                    " could not be written as a slide.");
+            params_.stopEvent->Set();
+            return;
+        }
+    }
+}
+
+void COutputJob::WriteXmlConfig() {
+    CAlbumProject& project = *params_.project;
+    CThemeTemplateManager& templates = *params_.templateManager;
+    CThemeTemplateItem_Root& root = *templates.GetRoot();
+    const std::string name = PlainName(root.GetXmlConfigFile());
+    if (name.empty()) {
+        Problem("The template names no configuration file.");
+        return;
+    }
+    std::string resources = ResourceFolder();
+    while (resources.size() > 1 && resources.back() == '/') resources.pop_back();
+    CreateFolderTree(resources);
+    const std::vector<std::string>& music = project.GetMusicList();
+    std::error_code ec;
+    const bool hasMusic = !music.empty() && fs::is_regular_file(music.front(), ec);
+    const bool thumbs = root.IsThumbnailsOn();
+    int transition = 0, showDefault = 0;
+    project.GetDurations(transition, showDefault);
+
+    XMLResetBuffer();
+    XMLBeginDocument();
+    {
+        CXMLElement top(0, "flash_parameters", false);
+        top.WriteStartTag();
+        templates.WriteFlashParameters(1, resources, hasMusic);
+        CXMLElement album(1, "album", false);
+        album.WriteStartTag();
+        const CAlbumProject::PhotoList& photos = project.GetPhotoList();
+        const auto total = static_cast<std::intptr_t>(photos.size());
+        int n = 0;
+        for (const auto& photo : photos) {
+            Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(n), total);
+            if (IsStopRequested()) break;
+            const _PHOTO_LIST_NODE* node = photo.get();
+            if (IsEmptyEntry(node)) continue;
+            ++n;
+            CXMLElement slide(2, "slide", true);
+            slide.AddAttribute("jpegURL", thumbs ? Numbered("thumbs/t_%04d.jpg", n) : "");
+            slide.AddAttribute("d_URL", Numbered("slides/p_%04d.jpg", n));
+            slide.AddAttribute("comm", image::NodeText(node->szDescription));
+            slide.AddIntAttribute("transition", node->nTransitionEffect);
+            slide.AddIntAttribute("phototime",
+                                  node->nShowDuration > 0 ? node->nShowDuration : showDefault);
+            slide.AddAttribute("url", image::NodeText(node->szUrl));
+            slide.AddAttribute("title", image::NodeText(node->szTitle));
+            slide.WriteStartTag();
+            slide.Close();
+        }
+        album.Close();
+        top.Close();
+    }
+    if (IsStopRequested()) {
+        XMLResetBuffer();
+        return;
+    }
+    std::string error;
+    if (!XMLFlushToFile(folder_ + name, &error)) {
+        Problem("The slide-show configuration was not written: " + error);
+    }
+}
+
+bool COutputJob::ZipOutput(const std::string& zipPath) {
+    return ZipFolder(zipPath, folder_);
+}
+
+bool COutputJob::ZipFolder(const std::string& zipPath, const std::string& folder) {
+    if (folder.empty() || zipPath.empty()) return false;
+    std::error_code ec;
+    fs::remove(zipPath, ec);
+    zipSkipName_.clear();
+    if (params_.templateManager) {
+        const CThemeTemplateItem_Root& root = *params_.templateManager->GetRoot();
+        zipSkipName_ =
+            root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName();
+    }
+    const fs::path base = fs::path(WithTrailingSlash(folder));
+    CZipWriter writer(zipPath, base.string(), true);
+    if (!writer.IsOpen()) return false;
+    const bool added = AddFolderToZip(writer, base, "", zipSkipName_, fs::absolute(zipPath, ec));
+    return writer.Close() && added;
+}
+
+}  // namespace publish

@@ -1,0 +1,85 @@
+#pragma once
+
+// The template output job: writes a template slide-show folder (player movie, pages, fixed
+// files, slides and thumbnails, music, XML configuration) on a worker thread, and zips it
+// for an upload.
+
+#include "platform/Event.h"
+#include "platform/MessageSink.h"
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CAlbumProject;
+class CThemeTemplateManager;
+
+namespace publish {
+
+struct COutputJobParams {
+    int fullOutput = 0;   // write everything (publishing)
+    int preview = 0;      // preview run: no HTML pages
+    int writePhotos = 1;  // write the slide and thumbnail JPEGs
+    int writeMusic = 1;   // encode the background music
+    CAlbumProject* project = nullptr;
+    CThemeTemplateManager* templateManager = nullptr;
+    std::string outputFolder;
+    platform::MessageSink* notify = nullptr;
+    platform::ManualResetEvent* stopEvent = nullptr;
+    platform::ManualResetEvent* doneEvent = nullptr;
+};
+
+class COutputJob {
+public:
+    COutputJob() = default;
+    // Waits for the thread.
+    ~COutputJob();
+    COutputJob(const COutputJob&) = delete;
+    COutputJob& operator=(const COutputJob&) = delete;
+
+    // 0 without starting when the project, the template manager, the stop or done event is
+    // missing or the output folder is empty, or when a run of this job is still going; else
+    // starts the worker and returns 1. The host resets the stop and done events before.
+    int Start(const COutputJobParams& params);
+    // Waits for the worker thread (the done event says the same without blocking).
+    void Join();
+
+    bool IsStopRequested() const;
+    // The slide-show folder as the job prepared it (with a trailing '/').
+    std::string GetOutputFolder() const;
+
+    // Zips the slide-show folder into `zipPath` (replaced when it exists), leaving out hidden
+    // files and folders, symbolic links and the main HTML page. False when the archive could
+    // not be written whole. Call after the job is done.
+    bool ZipOutput(const std::string& zipPath);
+    bool ZipFolder(const std::string& zipPath, const std::string& folder);
+    std::string GetZipSkipName() const { return zipSkipName_; }
+
+    // How many photos are rendered at once (0: one per core).
+    void SetRenderThreads(int threads) { renderThreads_ = threads; }
+    // What went wrong or was left out; read after the job is done.
+    std::vector<std::string> Problems() const;
+
+private:
+    void ThreadProc();
+    void Run();
+    void EncodeMusic();
+    void CopySwfAndPages();
+    void CopyFixedFiles();
+    void WriteSlideImages();
+    void WriteXmlConfig();
+    void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) const;
+    void Problem(std::string text);
+    std::string ResourceFolder() const;
+
+    COutputJobParams params_;
+    std::string folder_;
+    std::string zipSkipName_;
+    int renderThreads_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<std::string> problems_;
+    std::thread thread_;
+};
+
+}  // namespace publish

@@ -1,0 +1,109 @@
+#include "steps/photo/CDialogPhotoProperties.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "document/AlbumProject.h"
+#include "platform/Launcher.h"
+#include "steps/photo/CDlgEditor.h"
+
+namespace steps {
+
+namespace {
+// The first `limit` characters (not bytes) of a text.
+std::string Cut(const QString& text, int limit) {
+    return text.left(limit).toStdString();
+}
+}  // namespace
+
+CDialogPhotoProperties::CDialogPhotoProperties(CAlbumProject& project, QWidget* parent)
+    : QWidget(parent), project_(project) {
+    setObjectName(QStringLiteral("CDialogPhotoProperties"));
+    setMinimumSize(520, 250);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(238, 238, 238));
+    setPalette(pal);
+
+    title_ = new QLineEdit(this);
+    title_->setObjectName(QStringLiteral("title"));
+    description_ = new QPlainTextEdit(this);
+    description_->setObjectName(QStringLiteral("description"));
+    description_->setTabChangesFocus(true);
+    link_ = new QLineEdit(this);
+    link_->setObjectName(QStringLiteral("link"));
+    link_->setPlaceholderText(QStringLiteral("https://"));
+    check_ = new QPushButton(tr("Check Valid"), this);
+    applySelected_ = new QPushButton(tr("Apply to Selected"), this);
+    applyAll_ = new QPushButton(tr("Apply to All"), this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(10);
+    grid->addWidget(new QLabel(tr("Title:"), this), 0, 0);
+    grid->addWidget(title_, 0, 1);
+    grid->addWidget(new QLabel(tr("Description:"), this), 1, 0, Qt::AlignTop);
+    grid->addWidget(description_, 1, 1);
+    auto* group = new QGroupBox(tr("URL:"), this);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(link_, 1);
+    row->addWidget(check_);
+    row->addWidget(applySelected_);
+    row->addWidget(applyAll_);
+    grid->addWidget(group, 2, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+
+    connect(title_, &QLineEdit::textChanged, this, &CDialogPhotoProperties::StoreEdits);
+    connect(description_, &QPlainTextEdit::textChanged, this, &CDialogPhotoProperties::StoreEdits);
+    connect(link_, &QLineEdit::textChanged, this, &CDialogPhotoProperties::StoreEdits);
+    connect(check_, &QPushButton::clicked, this, &CDialogPhotoProperties::CheckValid);
+    connect(applySelected_, &QPushButton::clicked, this, [this] {
+        if (editor_) editor_->ApplyUrlToSelected(Cut(link_->text(), kUrlLimit));
+    });
+    connect(applyAll_, &QPushButton::clicked, this, [this] {
+        if (editor_) editor_->ApplyUrlToAll(Cut(link_->text(), kUrlLimit));
+    });
+    SetPhoto(nullptr);
+}
+
+void CDialogPhotoProperties::SetEditor(CDlgEditor* editor) {
+    editor_ = editor;
+}
+
+void CDialogPhotoProperties::SetPhoto(_PHOTO_LIST_NODE* node) {
+    node_ = node;
+    title_->setEnabled(node != nullptr);
+    description_->setEnabled(node != nullptr);
+    if (!node) return;
+    loading_ = true;
+    title_->setText(QString::fromStdString(std::string(image::NodeText(node->szTitle))));
+    description_->setPlainText(
+        QString::fromStdString(std::string(image::NodeText(node->szDescription))));
+    link_->setText(QString::fromStdString(std::string(image::NodeText(node->szUrl))));
+    loading_ = false;
+}
+
+void CDialogPhotoProperties::StoreEdits() {
+    if (loading_ || !node_) return;
+    image::SetNodeText(node_->szTitle, Cut(title_->text(), kTitleLimit));
+    image::SetNodeText(node_->szDescription, Cut(description_->toPlainText(), kDescriptionLimit));
+    image::SetNodeText(node_->szUrl, Cut(link_->text(), kUrlLimit));
+    project_.SetModified(1);
+}
+
+void CDialogPhotoProperties::CheckValid() {
+    // Only web and mail addresses are handed to the desktop (a link is never a local program
+    // or file); the result is not shown.
+    const std::string target = link_->text().trimmed().toStdString();
+    const platform::LaunchDecision d = platform::CheckLaunchTarget(target);
+    if (d.kind == platform::LaunchKind::WebAddress || d.kind == platform::LaunchKind::MailAddress) {
+        platform::OpenWithDesktop(target);
+    }
+}
+
+}  // namespace steps

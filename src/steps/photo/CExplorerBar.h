@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+class CAlbumProject;
+class QFileSystemModel;
+class QMenu;
+class QSplitter;
+class QTreeView;
+
+namespace steps {
+
+class CExplorerFileListCtrl;
+
+// The photo source browser: a folder tree, a sizer bar, and the photo file list. Selecting a
+// folder lists it; the tree's width and the last folder survive the run in the settings.
+class CExplorerBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CExplorerBar(CAlbumProject& project, QWidget* parent = nullptr);
+
+    // The folder selected in the tree (ends with '/'), or empty.
+    std::string GetCurrentFolder() const;
+    // Selects `folder` in the tree (expanding the way to it) without listing it again.
+    void SelectFolder(const std::string& folder);
+    CExplorerFileListCtrl* FileList() const { return list_; }
+    QTreeView* Tree() const { return tree_; }
+    QSplitter* Splitter() const { return splitter_; }
+    QMenu* ContextMenu() const { return menu_; }
+    // The view menu's check marks follow the list's thumbnail width.
+    void UpdateMenuChecks();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnTreeSelection();
+    void BuildMenu();
+
+    CAlbumProject& project_;
+    QFileSystemModel* dirs_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    CExplorerFileListCtrl* list_ = nullptr;
+    QMenu* menu_ = nullptr;
+    bool selecting_ = false;
+    bool sized_ = false;
+};
+
+}  // namespace steps

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+
+namespace steps {
+
+// The explorer's view of a file-system model: folders (".." first) and photo files, folders
+// before files, names in natural order; sizes in kilobytes and times as "Y-MM-DD hh:mm".
+class CExplorerFilterProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit CExplorerFilterProxy(QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
+}  // namespace steps

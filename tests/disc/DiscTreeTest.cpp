@@ -1,0 +1,165 @@
+#include "DiscTestSupport.h"
+#include "disc/DiscRules.h"
+#include "disc/DiscTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace disc;
+using disctest::WriteText;
+
+namespace {
+
+std::vector<std::string> Names(const DiscNode& node) {
+    std::vector<std::string> names;
+    for (const auto& child : node.children)
+        names.push_back(child->name + (child->folder ? "/" : ""));
+    return names;
+}
+
+}  // namespace
+
+TEST(DiscTree, FolderContentsFilesFirstThenSubfolders) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    WriteText(temp / "show/index.html", "i");
+    WriteText(temp / "show/b.js", "b");
+    WriteText(temp / "show/res/r1.png", "r");
+    WriteText(temp / "show/images/1.jpg", "1");
+    WriteText(temp / "show/images/thumbs/1.jpg", "t");
+    DiscTree tree;
+    ASSERT_TRUE(tree.AddFolderToDiscTree(temp / "show/", nullptr, true));
+    EXPECT_EQ(Names(*tree.Root()),
+              (std::vector<std::string>{"b.js", "index.html", "images/", "res/"}));
+    const DiscNode* images = tree.Root()->Find("images");
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(Names(*images), (std::vector<std::string>{"1.jpg", "thumbs/"}));
+    EXPECT_EQ(tree.FileCount(), 5u);
+    EXPECT_TRUE(tree.Problems().empty());
+
+    DiscTree nested;
+    ASSERT_TRUE(nested.AddFolderToDiscTree(temp / "show/res", nullptr, false));
+    EXPECT_EQ(Names(*nested.Root()), (std::vector<std::string>{"res/"}));
+}
+
+TEST(DiscTree, ClashingNamesAreMadeUnique) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    WriteText(temp / "a/AUTORUN.INF", "1");
+    WriteText(temp / "b/AUTORUN.INF", "2");
+    DiscTree tree;
+    ASSERT_TRUE(tree.AddFile(nullptr, "AUTORUN.INF", temp / "a/AUTORUN.INF"));
+    ASSERT_TRUE(tree.AddFile(nullptr, "AUTORUN.INF", temp / "b/AUTORUN.INF"));
+    ASSERT_TRUE(tree.AddFile(nullptr, "AUTORUN.INF", temp / "b/AUTORUN.INF"));
+    DiscNode* folder = tree.AddFolder(nullptr, "AUTORUN.INF");
+    const auto names = Names(*tree.Root());
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "AUTORUN.INF");
+    const std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), 4u);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        EXPECT_EQ(names[i].rfind("AUTORUN_", 0), 0u) << names[i];
+    }
+    EXPECT_NE(folder->name, "AUTORUN.INF");
+    EXPECT_EQ(tree.RenameCount(), 3);
+}
+
+TEST(DiscTree, MissingFilesAreProblemsWithTheirPath) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    DiscTree tree;
+    EXPECT_FALSE(tree.AddFile(nullptr, "gone.jpg", temp / "gone.jpg"));
+    EXPECT_FALSE(tree.AddFolderToDiscTree(temp / "nofolder", nullptr, true));
+    ASSERT_EQ(tree.Problems().size(), 2u);
+    EXPECT_NE(tree.Problems()[0].find(temp / "gone.jpg"), std::string::npos);
+    EXPECT_NE(tree.Problems()[1].find("nofolder"), std::string::npos);
+    EXPECT_TRUE(tree.Root()->children.empty());
+}
+
+TEST(DiscTree, ClassicLayoutWithNumberedPhotos) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    const std::string app = disctest::MakeAppFolder(temp.Path());
+    auto project = disctest::MakeClassicProject(temp.Path(), 3, true);
+    project->SetTitle("Summer <2026>");
+    project->SetSwfFileName("myalbum.swf");
+    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
+    EXPECT_EQ(Names(*tree->Root()),
+              (std::vector<std::string>{"myalbum.swf", "Pictavo.html", "ruffle/", "Pictavo.ico",
+                                        "AUTORUN.INF", "photos/"}));
+    EXPECT_EQ(
+        Names(*tree->Root()->Find("photos")),
+        (std::vector<std::string>{"0001_IMG_0001.JPG", "0002_IMG_0001.JPG", "0003_IMG_0002.JPG"}));
+    EXPECT_EQ(disctest::ReadText(tree->Root()->Find("AUTORUN.INF")->source),
+              "[autorun]\r\nopen = \"Pictavo.html\"\r\nicon = Pictavo.ico\r\n");
+    const std::string page = disctest::ReadText(tree->Root()->Find("Pictavo.html")->source);
+    EXPECT_NE(page.find("<script src=\"ruffle/ruffle.js\"></script>"), std::string::npos);
+    EXPECT_NE(page.find("encodeURIComponent('myalbum.swf')"), std::string::npos);
+    EXPECT_NE(page.find("<title>Summer &lt;2026&gt;</title>"), std::string::npos);
+    // Nothing outside the temporary folder was written.
+    EXPECT_EQ(tree->Root()->Find("AUTORUN.INF")->source, temp / "temp/AUTORUN.INF");
+
+    project->GetDiscSettings()->bSaveOriginalPhotos = 0;
+    auto without = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    EXPECT_EQ(without->Root()->Find("photos"), nullptr);
+}
+
+TEST(DiscTree, PhotosStopAtTheFirstMissingOne) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    const std::string app = disctest::MakeAppFolder(temp.Path());
+    auto project = disctest::MakeClassicProject(temp.Path(), 4, true);
+    std::filesystem::remove(project->GetPhotoList()[1]->szPath);
+    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    ASSERT_EQ(tree->Problems().size(), 1u);
+    EXPECT_NE(tree->Problems()[0].find(project->GetPhotoList()[1]->szPath), std::string::npos);
+    EXPECT_EQ(Names(*tree->Root()->Find("photos")),
+              (std::vector<std::string>{"0001_IMG_0001.JPG"}));
+}
+
+TEST(DiscTree, MissingMovieOrPlayerIsAProblem) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
+    std::filesystem::remove(temp / "out/myalbum.swf");
+    auto tree = CreateDiscTreeFromSwf(*project, {temp / "noapp", "", ""});
+    ASSERT_EQ(tree->Problems().size(), 2u);
+    EXPECT_NE(tree->Problems()[0].find("myalbum.swf"), std::string::npos);
+    EXPECT_NE(tree->Problems()[1].find("web player"), std::string::npos);
+}
+
+TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    const std::string app = disctest::MakeAppFolder(temp.Path());
+    auto project = disctest::MakeClassicProject(temp.Path(), 2, true);
+    project->SetHtmlFileName("show.html");
+    const std::string album = project->GetAlbumFolder();
+    WriteText(album + "/show.html", "<html></html>");
+    WriteText(album + "/res/style.css", "body{}");
+    WriteText(album + "/images/1.jpg", "1");
+    auto tree = CreateDiscTreeFromFolder(*project, {app, "", ""});
+    ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
+    EXPECT_EQ(Names(*tree->Root()),
+              (std::vector<std::string>{"Pictavo.html", "ruffle/", "Pictavo.ico", "AUTORUN.INF",
+                                        "show.html", "images/", "res/", "photos/"}));
+    const std::string page = disctest::ReadText(tree->Root()->Find("Pictavo.html")->source);
+    EXPECT_NE(page.find("url=show.html"), std::string::npos);
+}
+
+TEST(DiscTree, LongNamesAreShortenedToJolietLengthKeepingTheExtension) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    const std::string ascii = std::string(70, 'n') + ".jpeg";
+    std::string umlauts;
+    for (int i = 0; i < 40; ++i) umlauts += "\xC3\xA4";  // a-umlaut, one UTF-16 unit each
+    umlauts += "\xF0\x9F\x98\x80.png";                   // one emoji: two units
+    WriteText(temp / ascii, "a");
+    WriteText(temp / "u.png", "u");
+    DiscTree tree;
+    ASSERT_TRUE(tree.AddFile(nullptr, ascii, temp / ascii));
+    ASSERT_TRUE(tree.AddFile(nullptr, ascii, temp / ascii));
+    ASSERT_TRUE(tree.AddFile(nullptr, umlauts, temp / "u.png"));
+    ASSERT_TRUE(tree.AddFile(nullptr, "a", temp / "u.png"));
+    const auto names = Names(*tree.Root());
+    EXPECT_EQ(names[0], std::string(59, 'n') + ".jpeg");
+    EXPECT_NE(names[1], names[0]);
+    EXPECT_LE(disc::Utf16Length(names[1]), 64u);
+    EXPECT_EQ(names[1].substr(names[1].size() - 5), ".jpeg");
+    EXPECT_EQ(names[2], umlauts);  // 40 + 2 + 4 units fit
+    EXPECT_EQ(disc::Utf16Length(umlauts), 46u);
+    EXPECT_EQ(names[3], "a");
+    EXPECT_EQ(disc::FitName("\xC3\xA4\xC3\xA4\xC3\xA4", ".x", 4), "\xC3\xA4\xC3\xA4.x");
+}

@@ -1,0 +1,176 @@
+// The photo step page: strip, top panel pages, sizer, and how it looks with real photos.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PhotoStepFixtures.h"
+#include "app/core/WindowMessage.h"
+#include "steps/photo/CDialogAlbumPhoto.h"
+#include "steps/photo/CDialogPhotoProperties.h"
+#include "steps/photo/CDialogStepPhoto.h"
+#include "steps/photo/CDlgEditor.h"
+#include "steps/photo/CExplorerBar.h"
+#include "steps/photo/CExplorerFileListCtrl.h"
+#include "steps/photo/CPanelPhotoInfo.h"
+#include "steps/photo/CPanelStep1Top.h"
+#include "steps/photo/CPhotoEditDialog.h"
+#include "steps/photo/CTimelineListCtrl.h"
+#include "steps/photo/CTimelineModel.h"
+#include "steps/photo/PhotoMessages.h"
+#include "steps/photo/ThumbnailLoader.h"
+#include "steps/photo/TimelineGeometry.h"
+
+namespace {
+
+using namespace photofixtures;
+using steps::CPanelStep1Top;
+
+class StepPhotoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = (temp_ / "Lakeside") + "/";
+        std::filesystem::create_directories(folder_ + "Autumn");
+        std::filesystem::create_directories(folder_ + "Winter");
+    }
+    void WritePhotos(int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.jpg", 2040 + i);
+            ASSERT_TRUE(WriteSceneJpeg(folder_ + name, i % 5 == 3 ? 900 : 1200,
+                                       i % 5 == 3 ? 1200 : 900, i));
+        }
+    }
+    TestHome home_;
+    testsupport::ScopedTempFolder temp_{"step"};
+    std::string folder_;
+    CAlbumProject project_;
+};
+
+TEST_F(StepPhotoTest, StripChoosesTheTopPageAndDisablesItsButton) {
+    project_.SetLastFolder(folder_);
+    steps::CDialogStepPhoto page(project_);
+    page.resize(1100, 800);
+    page.show();
+    CPanelStep1Top* top = page.TopPanel();
+    EXPECT_EQ(top->CurrentPage(), CPanelStep1Top::ExplorerPage);
+    EXPECT_FALSE(page.StripButton(0)->isEnabled());
+
+    page.StripButton(2)->click();
+    ASSERT_TRUE(
+        WaitUntil([&] { return top->CurrentPage() == CPanelStep1Top::PhotoInfoPage; }, 2000));
+    EXPECT_FALSE(page.StripButton(2)->isEnabled());
+    EXPECT_TRUE(page.StripButton(0)->isEnabled());
+
+    page.StripButton(1)->click();
+    ASSERT_TRUE(
+        WaitUntil([&] { return top->CurrentPage() == CPanelStep1Top::TransitionPage; }, 2000));
+    EXPECT_FALSE(page.StripButton(1)->isEnabled());
+
+    // Other values of the strip message do nothing.
+    QCoreApplication::postEvent(
+        &page, new app::WindowMessageEvent(steps::WM_PHOTOSTEP_STRIP_COMMAND, 7, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top->CurrentPage(), CPanelStep1Top::TransitionPage);
+
+    // The theme step's transition page takes the placeholder's place.
+    auto* transitions = new QWidget;
+    top->SetTransitionPage(transitions);
+    EXPECT_EQ(top->TransitionPageWidget(), transitions);
+    EXPECT_EQ(top->CurrentPage(), CPanelStep1Top::TransitionPage);
+    EXPECT_TRUE(transitions->isVisible());
+}
+
+TEST_F(StepPhotoTest, APressOnTheTransitionSpotShowsTheTransitionPage) {
+    WritePhotos(2);
+    project_.SetLastFolder(folder_);
+    steps::CDialogStepPhoto page(project_);
+    page.resize(1100, 800);
+    page.show();
+    steps::CDlgEditor* editor = page.Editor();
+    ASSERT_EQ(editor->AddPhotosFromFolder(folder_), 1);
+    QCoreApplication::processEvents();
+    steps::CTimelineListCtrl* list = editor->List();
+    const QRect cell = list->visualRect(editor->Model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cell.topLeft() + steps::timeline::kTransitionSpot.center());
+    EXPECT_TRUE(list->TransitionSpotFlag());
+    EXPECT_EQ(page.TopPanel()->CurrentPage(), CPanelStep1Top::TransitionPage);
+    EXPECT_FALSE(page.StripButton(1)->isEnabled());
+
+    // A press elsewhere in a cell clears the flag.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cell.topLeft() + steps::timeline::kThumbnailBox.center());
+    EXPECT_FALSE(list->TransitionSpotFlag());
+}
+
+TEST_F(StepPhotoTest, TopPanelHeightComesFromAndGoesToTheSettings) {
+    project_.SetSplitPhotoStep(300);
+    steps::CDialogStepPhoto page(project_);
+    page.resize(1100, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.TopPanel()->height(), 300);
+    const int bottomBefore = page.BottomPanel()->height();
+    page.resize(1100, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.TopPanel()->height(), 300);  // only the bottom panel grows
+    EXPECT_EQ(page.BottomPanel()->height(), bottomBefore + 100);
+    page.Sizer()->setSizes({360, 500});
+    emit page.Sizer()->splitterMoved(360, 1);
+    EXPECT_EQ(project_.GetSplitPhotoStep(), 360);
+}
+
+TEST_F(StepPhotoTest, ScreenshotsOfTheStepWithPhotos) {
+    WritePhotos(14);
+    project_.SetLastFolder(folder_);
+    project_.SetSplitExplorer(240);
+    steps::CDialogStepPhoto page(project_);
+    page.resize(1280, 860);
+    page.show();
+    steps::CExplorerFileListCtrl* files = page.TopPanel()->ExplorerBar()->FileList();
+    ASSERT_TRUE(
+        WaitUntil([&] { return files->IsListed() && files->LoadedThumbnailCount() == 14; }));
+    files->SetThumbnailSize(120, 90);
+    steps::CDlgEditor* editor = page.Editor();
+    ASSERT_EQ(editor->AddPhotosFromFolder(folder_), 13);
+    // A photo step that has been worked on: some photos turned, durations and effects set.
+    project_.GetPhoto(2)->nRotateAngle = 90;
+    project_.GetPhoto(4)->nShowDuration = 5;
+    project_.GetPhoto(5)->nTransitionEffect = 12;
+    editor->SelectRows({1});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] {
+        editor->List()->viewport()->repaint();
+        for (int i = 0; i < 5; ++i) {
+            if (!steps::CachedThumbnail(project_.GetPhoto(i)->szPath)) return false;
+        }
+        return true;
+    }));
+    QCoreApplication::processEvents();
+    SaveScreenshot(page, QStringLiteral("photo-step-explorer.png"));
+
+    page.ShowPhotoInfoPanel();
+    auto* props = page.TopPanel()->PhotoInfo()->Properties();
+    props->LinkEdit()->setText(QStringLiteral("https://example.org/lakeside"));
+    props->DescriptionEdit()->setPlainText(QStringLiteral("Morning mist over the lake."));
+    QCoreApplication::processEvents();
+    SaveScreenshot(page, QStringLiteral("photo-step-properties.png"));
+    EXPECT_EQ(std::string(image::NodeText(project_.GetPhoto(1)->szDescription)),
+              "Morning mist over the lake.");
+
+    steps::CPhotoEditDialog dialog(project_, 1, editor, steps::WM_PHOTO_EDITED);
+    dialog.Brightness()->setValue(25);
+    dialog.Contrast()->setValue(15);
+    dialog.show();
+    QCoreApplication::processEvents();
+    SaveScreenshot(dialog, QStringLiteral("photo-edit-dialog.png"));
+    EXPECT_FALSE(dialog.PreviewImage().isNull());
+}
+
+}  // namespace
