@@ -1,9 +1,10 @@
-// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT [PRESET]]
+// pictavo-bench-make-project COUNT WIDTH HEIGHT FOLDER [DISTINCT [PRESET | THEME]]
 // Writes COUNT baseline JPEG photos of WIDTH x HEIGHT into FOLDER/photos/ and a project file
 // FOLDER/bench.ptv listing them. With DISTINCT, only that many files are written and the
 // project lists them over and over (long shows without gigabytes of fixtures). The pictures are
 // smooth gradients with fine grain, so that decoding costs about what a camera picture costs.
-// With PRESET ("class/profile.xml" of the template gallery) the project is a template show.
+// With PRESET ("class/profile.xml" of the template gallery) the project is a template show; a
+// number instead is the classic theme (default 0, "Page"; 20 has a thumbnail strip).
 #include "platform/MarkupEscape.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 namespace {
 
 bool WritePhoto(const std::string& path, int width, int height, int seed) {
+    // A camera's fine quality: 12 megapixels come to about 9 MB.
+    constexpr int quality = 95;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     jpeg_compress_struct cinfo{};
@@ -34,7 +37,7 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     std::mt19937 rng(static_cast<unsigned>(seed));
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
@@ -59,7 +62,8 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
 
 int main(int argc, char** argv) {
     if (argc < 5 || argc > 7) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT [PRESET]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTH HEIGHT FOLDER [DISTINCT [PRESET | THEME]]\n",
+                     argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]), width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     const std::string presetFile = slash == std::string::npos ? "" : preset.substr(slash + 1);
     const std::string presetPath =
         slash == std::string::npos ? "" : "template/preset/" + preset.substr(0, slash);
+    const int theme = slash == std::string::npos && !preset.empty() ? std::atoi(preset.c_str()) : 0;
     const std::filesystem::path folder = std::filesystem::absolute(argv[4]);
     std::filesystem::create_directories(folder / "photos");
     std::string photos;
@@ -96,8 +101,8 @@ int main(int argc, char** argv) {
         << "<Pictavo_Project version=\"1.00\" Photo_count=\"" << count
         << "\" Flash_Width=\"640\" Flash_Height=\"480\" Flash_Title=\"Benchmark\" "
            "Background_Color=\"0x000000\" Background_Music_Count=\"0\" Frame_Rate=\"25\" "
-           "duration_transition=\"2\" duration_show=\"2\" Theme_id=\"0\" Decoration_id=\"0\" "
-           "_blank=\"0\" theme_style=\""
+           "duration_transition=\"2\" duration_show=\"2\" Theme_id=\""
+        << theme << "\" Decoration_id=\"0\" _blank=\"0\" theme_style=\""
         << (presetFile.empty() ? 0 : 1) << "\">\n"
         << "    <Temp_Folder>" << platform::EscapeMarkup((folder / "temp").string() + "/")
         << "</Temp_Folder>\n"

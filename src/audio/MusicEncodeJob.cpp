@@ -5,6 +5,7 @@
 #include "platform/Event.h"
 #include "platform/Pipe.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -35,8 +36,10 @@ bool EncodeMusicFile(const MusicEncodeJob& job, int& seconds, std::string* error
     std::optional<platform::Pipe> pipe = platform::Pipe::Create(platform::Pipe::kDefaultSize, &why);
     if (!pipe) return fail("Create pipe error in encoding background music! " + why);
 
-    seconds = job.fitToShow ? job.showSeconds : list.GetTotalDuration();
-    if (seconds <= 0) return fail("The background music has no length.");
+    seconds = job.fitToShow ? job.showSeconds : std::max(0, list.GetTotalDuration());
+    // Repeating music needs an end; music played once does not: a length of 0 (under a
+    // second, or a file that does not say) means no limit, and the files play out whole.
+    if (job.fitToShow && seconds <= 0) return fail("The background music has no length.");
     if (job.sampleRate <= 0) return fail("The background music has no sample rate.");
     const auto bytes = static_cast<std::uint64_t>(MusicByteCount(seconds, job.sampleRate));
 

@@ -42,7 +42,8 @@ struct MusicEncodeJob {
 // Decodes the job's files into one PCM stream and encodes it into the output file, the two
 // threads joined by a 1 MiB pipe, and waits for both. True when the file was written whole;
 // `seconds` gets the music's length as soon as it is known (the show's length when the music
-// is fitted to the show). False, with `error`, for no usable file, a failure or a cancel; a
+// is fitted to the show; 0 when music played once is under a second or of unknown length, and
+// is then written whole). False, with `error`, for no usable file, a failure or a cancel; a
 // cancel already signalled stops the run before any file is written.
 bool EncodeMusicFile(const MusicEncodeJob& job, int& seconds, std::string* error);
 

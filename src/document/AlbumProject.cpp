@@ -206,7 +206,7 @@ void CAlbumProject::ResetProject() {
     discSettings.bSaveOriginalPhotos = 1;
     discSettings.nSpeedIndex = 4;
     image::SetNodeText(discSettings.szLabel, "Pictavo");
-    bShowThumbnails = 0;
+    bShowThumbnails = ClassicThemeHasThumbnails(nThemeId) ? 1 : 0;
     strUploadTitle.clear();
     strUploadDescription.clear();
     strUploadTag.clear();

@@ -10,6 +10,7 @@
 
 #include "audio/MusicEncodeJob.h"
 #include "document/AppSettings.h"
+#include "document/ThemeStrips.h"
 #include "image/ImageObj.h"
 #include "image/PhotoListNode.h"
 #include "platform/Colorref.h"
@@ -161,7 +162,11 @@ public:
     void SetTitle(const std::string& title);
     void GetThemeId(int& id) const { id = nThemeId; }
     int GetThemeId() const { return nThemeId; }
-    void SetThemeId(int id) { nThemeId = id; }
+    // The thumbnail-strip flag follows the theme.
+    void SetThemeId(int id) {
+        nThemeId = id;
+        bShowThumbnails = ClassicThemeHasThumbnails(id) ? 1 : 0;
+    }
     void GetDecorationId(int& id) const { id = nDecorationId; }
     int GetDecorationId() const { return nDecorationId; }
     void SetDecorationId(int id) { nDecorationId = id; }

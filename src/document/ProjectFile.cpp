@@ -333,7 +333,7 @@ int CAlbumProject::LoadFromFile(const std::string& path, std::string* error) {
     bounded("Flash_Width", nMovieWidth, 1, kMaxMovieSide);
     bounded("Flash_Height", nMovieHeight, 1, kMaxMovieSide);
     reader.GetAttributeInt(root, "Theme_id", nThemeId);
-    nThemeId = Modulo(nThemeId, kClassicThemeCount);
+    SetThemeId(Modulo(nThemeId, kClassicThemeCount));
     reader.GetAttributeInt(root, "Decoration_id", nDecorationId);
     reader.GetAttributeInt(root, "_blank", nDefaultURLTarget);
     if (nDefaultURLTarget < 0 || nDefaultURLTarget >= kLinkTargetCount) nDefaultURLTarget = 0;

@@ -8,6 +8,17 @@
 #include "image/Image.h"
 #include "image/PhotoEdits.h"
 #include "image/PhotoListNode.h"
+#include "image/Resize.h"
+
+namespace image {
+
+// One output of a multi-size render: a JPEG file of width x height.
+struct RenderTarget {
+    std::string path;
+    int width = 0, height = 0;
+};
+
+}  // namespace image
 
 // The imaging side's list of the project's photos: the same _PHOTO_LIST_NODE records as the
 // project's list, in the same order, each with the imaging data kept for it (its edits).
@@ -76,6 +87,14 @@ public:
     // The same rendering into memory.
     long RenderNode(int index, int width, int height, image::Image& out,
                     std::string* error = nullptr) const;
+    // Renders the photo into several sizes from one decode (at the DCT scale the largest
+    // needs); each output is what RenderNode gives for its size.
+    long RenderNodeSizes(int index, const std::vector<image::Size>& sizes,
+                         std::vector<image::Image>& out, std::string* error = nullptr) const;
+    // RenderNodeSizes into JPEG files; `results` holds each file's result as SaveNodeToFile
+    // gives it, and the worst of them is returned.
+    long SaveNodeToFiles(int index, const std::vector<image::RenderTarget>& targets, int quality,
+                         std::vector<long>& results, std::string* error = nullptr) const;
     // The memory that rendering the photo at `index` into width x height holds at most
     // (decoded pixels, fitted copy, canvas), judged from the file's header
     // (ImageObjMeasure.cpp). False with `error` (naming the file and the reason) when the file

@@ -286,11 +286,31 @@ void ClassicBuilder::AddThumbnailClips() {
     std::vector<long> rendered(static_cast<std::size_t>(count), 0);
     {
         // Thumbnail files are written whatever the cancel event says.
+        slideRendered_.assign(static_cast<std::size_t>(count), 0);
+        slideResults_.assign(static_cast<std::size_t>(count), 0);
+        slideReasons_.assign(static_cast<std::size_t>(count), std::string());
         RenderQueue queue(
             count,
             [&](int i) {
-                return RenderPhoto(TempFile("thumbnail_%04d.jpg", i), i, s.thumbnailWidth,
-                                   s.thumbnailHeight, &reasons[static_cast<std::size_t>(i)]);
+                const auto at = static_cast<std::size_t>(i);
+                const std::string thumb = TempFile("thumbnail_%04d.jpg", i);
+                if (!ctx_.renderSet || Cancelled()) {
+                    return RenderPhoto(thumb, i, s.thumbnailWidth, s.thumbnailHeight, &reasons[at]);
+                }
+                // One decode for the thumbnail and the slide; the photo pass takes the slide.
+                PrepareSlideRecord(i);
+                const std::vector<image::RenderTarget> targets = {
+                    {thumb, s.thumbnailWidth, s.thumbnailHeight},
+                    {TempFile("resized_%04d.jpg", i), s.photoWidth, s.photoHeight}};
+                std::vector<long> results;
+                std::string why;
+                ctx_.renderSet(i, targets, s.jpegQuality, results, &why);
+                if (results.size() != targets.size()) results.assign(targets.size(), -1);
+                if (results[0] < 0) reasons[at] = why;
+                if (results[1] < 0) slideReasons_[at] = why;
+                slideResults_[at] = results[1];
+                slideRendered_[at] = 1;
+                return results[0];
             },
             nullptr, ctx_.renderThreads);
         for (int i = 0; i < count; ++i) {
@@ -381,7 +401,14 @@ void ClassicBuilder::PlaceMusic() {
     movie_->SetSoundStream(music_);
     auto clip = swf::MovieClip::Create();
     clip->SetSoundStream(music_, rate);
-    const long frames = static_cast<long>(rate) * std::max(0, musicSeconds_);
+    long frames = static_cast<long>(rate) * std::max(0, musicSeconds_);
+    if (musicSeconds_ <= 0 && music_->sampleRate() > 0) {
+        // Music of unknown or sub-second length: as many frames as the stream lasts.
+        const std::uint64_t samples = music_->TotalSamples();
+        const auto perSecond = static_cast<std::uint64_t>(music_->sampleRate());
+        frames = static_cast<long>((samples * static_cast<std::uint64_t>(rate) + perSecond - 1) /
+                                   perSecond);
+    }
     for (long f = 0; f < frames; ++f) clip->NextFrame();
     movie_->Add(clip).SetName("music_mc");
 }
@@ -389,20 +416,17 @@ void ClassicBuilder::PlaceMusic() {
 void ClassicBuilder::AddPhotoClips() {
     const ClassicPublishSettings& s = ctx_.settings;
     const int count = PhotoCount();
-    const int showDefault = s.showDuration, transitionDefault = s.transitionDuration;
     std::vector<std::string> reasons(static_cast<std::size_t>(count));
     // Each worker fills in its record just before rendering it, as the loop below would.
     RenderQueue queue(
         count,
         [&](int k) {
-            _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
-            if (rec.nShowDuration < 1) rec.nShowDuration = showDefault;
-            if (rec.nTransitionDuration < 1) rec.nTransitionDuration = transitionDefault;
-            rec.nFrameRate = s.EffectiveFrameRate();
-            rec.nWidth = s.photoWidth;
-            rec.nHeight = s.photoHeight;
-            rec.crBackground = static_cast<std::int32_t>(s.background);
-            rec.nIndex = k;
+            PrepareSlideRecord(k);
+            const auto at = static_cast<std::size_t>(k);
+            if (at < slideRendered_.size() && slideRendered_[at]) {
+                reasons[at] = slideReasons_[at];
+                return slideResults_[at];
+            }
             return RenderPhoto(TempFile("resized_%04d.jpg", k), k, s.photoWidth, s.photoHeight,
                                &reasons[static_cast<std::size_t>(k)]);
         },
@@ -428,6 +452,18 @@ void ClassicBuilder::AddPhotoClips() {
         PlacePhoto(k);
         Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k + 1), count);
     }
+}
+
+void ClassicBuilder::PrepareSlideRecord(int k) {
+    const ClassicPublishSettings& s = ctx_.settings;
+    _PHOTO_LIST_NODE& rec = *records_[static_cast<std::size_t>(k)];
+    if (rec.nShowDuration < 1) rec.nShowDuration = s.showDuration;
+    if (rec.nTransitionDuration < 1) rec.nTransitionDuration = s.transitionDuration;
+    rec.nFrameRate = s.EffectiveFrameRate();
+    rec.nWidth = s.photoWidth;
+    rec.nHeight = s.photoHeight;
+    rec.crBackground = static_cast<std::int32_t>(s.background);
+    rec.nIndex = k;
 }
 
 void ClassicBuilder::PlacePhoto(int k) {

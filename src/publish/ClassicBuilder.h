@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/ImageObj.h"
 #include "image/PhotoListNode.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
@@ -34,6 +35,11 @@ using PhotoRenderer =
 // The same, saying why in `error` when it fails (the file and the cause).
 using PhotoRendererWithReason = std::function<long(const std::string& path, int index, int width,
                                                    int height, int quality, std::string* error)>;
+// Renders the photo at a list index into several JPEG files from one decode; `results` gets
+// each file's result as PhotoRenderer would give it, `error` why one failed.
+using PhotoSetRenderer =
+    std::function<void(int index, const std::vector<image::RenderTarget>& targets, int quality,
+                       std::vector<long>& results, std::string* error)>;
 // Encodes the music list into the temporary folder's music file; false on failure or
 // cancel. `seconds` receives the length of the encoded music.
 using MusicEncoder = std::function<bool(int& seconds, std::string* error)>;
@@ -44,6 +50,8 @@ struct ClassicRunContext {
     std::vector<_PHOTO_LIST_NODE*> photos;  // list order; a null entry is not a photo
     PhotoRenderer render;
     PhotoRendererWithReason renderWithReason;  // used instead of `render` when set
+    // Optional: with it, the thumbnail pass renders each photo's slide from the same decode.
+    PhotoSetRenderer renderSet;
     ClipLoader loadClip;
     MusicEncoder encodeMusic;           // used only when the music list is not empty
     platform::Event* cancel = nullptr;  // manual reset; set by Cancel or by a failure
@@ -101,6 +109,8 @@ private:
     void PlaceMusic();
     void PlacePhoto(int k);
     void RebuildWithPhotos(int held);
+    // Fills in the record of photo k as its slide is rendered (durations, size, colour).
+    void PrepareSlideRecord(int k);
     void DeleteResizedPhotos();
     std::string TempFile(const char* pattern, int number) const;
     long RenderPhoto(const std::string& path, int index, int width, int height,
@@ -109,6 +119,10 @@ private:
     ClassicRunContext ctx_;
     std::unique_ptr<swf::Movie> movie_;
     std::vector<_PHOTO_LIST_NODE*> records_;  // the photos without null entries
+    // Slides the thumbnail pass already rendered: their results and failure reasons.
+    std::vector<char> slideRendered_;
+    std::vector<long> slideResults_;
+    std::vector<std::string> slideReasons_;
     // What the movie holds, kept so that a run stopped short can save a consistent movie.
     std::shared_ptr<swf::MovieClip> decoration_;
     std::vector<std::shared_ptr<swf::JpegBitmap>> thumbnails_;  // null: none for that photo

@@ -9,6 +9,8 @@
 #include "publish/ThemeTables.h"
 #include "swf/Movie.h"
 
+#include <algorithm>
+
 namespace publish {
 namespace {
 
@@ -37,6 +39,41 @@ long RenderWithinBudget(const CImageObj* images, const std::string& path, int in
     }
     if (result < 0 && why) *why = error;
     return result;
+}
+
+// The same for several sizes of one photo from one decode: the largest size decides the
+// decode, each size adds its fitted copy and canvas.
+void RenderSetWithinBudget(const CImageObj* images, int index,
+                           const std::vector<image::RenderTarget>& targets, int quality,
+                           std::vector<long>& results, std::string* why) {
+    results.assign(targets.size(), -1);
+    std::string error;
+    if (!images) {
+        error = "there is no photo list";
+    } else if (!targets.empty()) {
+        std::size_t largest = 0;
+        for (std::size_t i = 1; i < targets.size(); ++i) {
+            const auto area = [&](std::size_t k) {
+                return static_cast<std::int64_t>(targets[k].width) * targets[k].height;
+            };
+            if (area(i) > area(largest)) largest = i;
+        }
+        DecodeBudget& budget = SharedDecodeBudget();
+        std::uint64_t bytes = 0;
+        if (images->MeasureNode(index, targets[largest].width, targets[largest].height,
+                                kMaxRenderPixels, bytes, &error)) {
+            for (std::size_t i = 0; bytes > 0 && i < targets.size(); ++i) {
+                if (i == largest) continue;
+                bytes += 2 * 3 * static_cast<std::uint64_t>(std::max(0, targets[i].width)) *
+                         static_cast<std::uint64_t>(std::max(0, targets[i].height));
+            }
+            // A size the header does not tell runs alone.
+            DecodeBudget::Lease lease = budget.Acquire(bytes > 0 ? bytes : budget.Capacity());
+            images->SaveNodeToFiles(index, targets, quality, results, &error);
+        }
+    }
+    const bool failed = std::any_of(results.begin(), results.end(), [](long r) { return r < 0; });
+    if (failed && why) *why = error;
 }
 
 }  // namespace
@@ -71,7 +108,8 @@ ClassicPublishSettings SettingsFromProject(CAlbumProject& p) {
     p.GetDurations(s.transitionDuration, s.showDuration);
     s.background = p.GetBackgroundColor();
     const int theme = NormalizeThemeIndex(p.GetThemeId());
-    p.SetThemeId(theme);
+    // Setting the theme sets its strip flag too; a number already in the table stays as it is.
+    if (theme != p.GetThemeId()) p.SetThemeId(theme);
     s.themeId = theme;
     s.decorationId = p.GetDecorationId();
     s.showThumbnails = p.GetShowThumbnails() != 0;
@@ -142,6 +180,10 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     ctx.renderWithReason = [images](const std::string& path, int index, int width, int height,
                                     int quality, std::string* why) -> long {
         return RenderWithinBudget(images, path, index, width, height, quality, why);
+    };
+    ctx.renderSet = [images](int index, const std::vector<image::RenderTarget>& targets,
+                             int quality, std::vector<long>& results, std::string* why) {
+        RenderSetWithinBudget(images, index, targets, quality, results, why);
     };
     auto music = std::make_shared<ClassicPublishSettings>(ctx.settings);
     const int showSeconds = TotalShowSeconds(ctx.photos);

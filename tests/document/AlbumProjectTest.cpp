@@ -79,7 +79,8 @@ TEST_F(AlbumProjectTest, ResetGivesNewProjectValues) {
     EXPECT_EQ(th, 90);
     EXPECT_EQ(p.GetPhotoCount(), 0);
     EXPECT_EQ(p.GetImageObj()->GetCount(), 0);
-    EXPECT_EQ(p.GetShowThumbnails(), 0);
+    // The new project's theme decides the strip.
+    EXPECT_EQ(p.GetShowThumbnails(), ClassicThemeHasThumbnails(p.GetThemeId()) ? 1 : 0);
     std::string title, description, tag;
     int privacy = -1;
     p.GetUploadInfo(title, description, tag, privacy);
@@ -378,6 +379,34 @@ TEST_F(AlbumProjectTest, PublishThreadRunsTheGivenProcedureOnTheProject) {
     EXPECT_TRUE(project_->StartPublishThread(&movie, &sink, [](CAlbumProject&) {}));
     // The project joins a thread still held when it goes.
     project_.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The strip flag follows the theme whether the theme is set or read from a file; a project
+// saved with a strip theme and reopened publishes its strip without the theme page's help.
+TEST_F(AlbumProjectTest, ThumbnailStripFlagFollowsTheTheme) {
+    struct Case {
+        int theme;
+        int strip;
+    };
+    const Case cases[] = {{0, 0},  {10, 1}, {18, 1}, {20, 1},      {21, 1},  {22, 1},
+                          {24, 0}, {26, 1}, {56, 0}, {20 + 57, 1}, {-37, 1}, {-1, 0}};
+    for (const Case& c : cases) {
+        CAlbumProject& p = *project_;
+        p.SetShowThumbnails(1 - c.strip);
+        p.SetThemeId(c.theme);
+        EXPECT_EQ(p.GetShowThumbnails(), c.strip) << c.theme;
+
+        const std::string file = temp_ / ("strip" + std::to_string(c.theme) + ".ptv");
+        ASSERT_EQ(p.SaveToFile(file), 1) << c.theme;
+        CAlbumProject reopened;
+        reopened.SetShowThumbnails(1 - c.strip);
+        ASSERT_EQ(reopened.LoadFromFile(file), 1) << c.theme;
+        EXPECT_EQ(reopened.GetShowThumbnails(), c.strip) << c.theme;
+    }
 }
 
 }  // namespace

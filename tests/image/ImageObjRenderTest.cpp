@@ -258,3 +258,48 @@ TEST_F(RenderTest, UnreadableInfoFileLeavesEditsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// One decode for several sizes gives each size exactly what rendering it alone gives, turned
+// photos included; the slide of a photo and its thumbnail come from one read of the file.
+TEST_F(RenderTest, SeveralSizesFromOneDecodeMatchRenderingEachAlone) {
+    AddPhoto(dir_.Write("wide.jpg", Jpeg(Quadrants(1600, 1000))));
+    AddPhoto(dir_.Write("turned.jpg", Jpeg(Quadrants(1200, 900))), 90);
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        const std::vector<image::Size> sizes = {{640, 480}, {120, 90}};
+        std::vector<Image> together;
+        std::string error;
+        ASSERT_EQ(obj_.RenderNodeSizes(index, sizes, together, &error), 0) << error;
+        ASSERT_EQ(together.size(), 2u);
+        // The slide: the largest size decides the decode scale, so it is unchanged.
+        Image slide;
+        ASSERT_EQ(obj_.RenderNode(index, 640, 480, slide, &error), 0) << error;
+        ASSERT_EQ(together[0].Width(), 640);
+        ASSERT_EQ(together[0].Height(), 480);
+        for (int y = 0; y < 480; ++y)
+            ASSERT_EQ(std::memcmp(together[0].Row(y), slide.Row(y), 640 * 3), 0) << "row " << y;
+        // The thumbnail comes from a finer decode than alone; it shows the same picture.
+        Image thumb;
+        ASSERT_EQ(obj_.RenderNode(index, 120, 90, thumb, &error), 0) << error;
+        ASSERT_EQ(together[1].Width(), 120);
+        ASSERT_EQ(together[1].Height(), 90);
+        long diff = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 360; ++x) diff += std::abs(together[1].Row(y)[x] - thumb.Row(y)[x]);
+        EXPECT_LT(diff / (90 * 360), 6);
+    }
+
+    const std::string slidePath = dir_.Path() + "slide.jpg", thumbPath = dir_.Path() + "t.jpg";
+    std::vector<long> results;
+    EXPECT_EQ(obj_.SaveNodeToFiles(0, {{slidePath, 640, 480}, {thumbPath, 120, 90}}, 92, results),
+              0);
+    EXPECT_EQ(results, (std::vector<long>{0, 0}));
+    EXPECT_EQ(ReadFile(slidePath), (Render("alone.jpg", 0, 640, 480), last_));
+    std::vector<Image> none;
+    EXPECT_LT(obj_.RenderNodeSizes(0, {{640, 480}, {0, 90}}, none), 0);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace

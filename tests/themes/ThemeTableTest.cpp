@@ -1,5 +1,6 @@
 #include "ThemeResources.h"
 #include "ThemeTable.h"
+#include "document/ThemeStrips.h"
 #include "publish/ThemeTables.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,15 @@ TEST(ThemeTable, RowsFollowThePublishersThemeTable) {
         EXPECT_EQ(themes[static_cast<std::size_t>(i)].frameId, g_FrameThemeInfo[i].nFrameId) << i;
         EXPECT_EQ(themes[static_cast<std::size_t>(i)].name, g_FrameThemeInfo[i].szName) << i;
     }
+}
+
+// Projects take their strip flag from the theme; the catalogue and the clips must agree.
+TEST(ThemeTable, ProjectsStripFlagAgreesWithTheCatalogue) {
+    const auto themes = CatalogueThemes();
+    ASSERT_EQ(themes.size(), static_cast<std::size_t>(kFrameThemeCount));
+    for (int i = 0; i < kFrameThemeCount; ++i)
+        EXPECT_EQ(ClassicThemeHasThumbnails(i), themes[static_cast<std::size_t>(i)].thumbnails)
+            << i;
 }
 
 TEST(ThemeTable, ThePlainThemeIsAClipButNotACatalogueEntry) {

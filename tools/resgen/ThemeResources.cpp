@@ -58,69 +58,80 @@ struct Layout {
     std::string thumbDir;
 };
 
+Box FitBox(double w, double h, const Box& room) {
+    const double s = std::min(room.w / w, room.h / h);
+    return {room.x + (room.w - w * s) / 2, room.y + (room.h - h * s) / 2, w * s, h * s};
+}
+
 Layout ComputeLayout(const ThemeEntry& d, double W, double H) {
     Layout L;
     const double u = std::min(W, H) / 100;
     L.u = u;
-    const double m = std::round(5 * u), tb = std::round(10 * u), cb = std::round(12 * u),
-                 cap = std::round(9 * u);
+    const std::string& lay = d.layout;
+    const double m = std::round(5 * u), tb = std::round((lay == "book" ? 10 : 8) * u),
+                 cb = std::round(12 * u), cap = std::round(9 * u);
+    const double s = std::max(16.0, std::round(8 * u));
+    const double bottom = H - cb - std::round(m / 2);
+    const double slideW = d.fixedSize && d.photoWidth > 0 ? d.photoWidth : W;
+    const double slideH = d.fixedSize && d.photoHeight > 0 ? d.photoHeight : H;
+    const bool strip = d.thumbnails;
     L.bar = {0, H - cb, W, cb};
     L.title = {m, 0, W - 2 * m, tb};
-    const std::string& lay = d.layout;
+    L.caption = {m, H - cb, W / 2 - 2.4 * s - m, cb};
+    Box room;
+    bool fit = true;
     if (lay == "full") {
         L.photo = {0, 0, W, H};
         L.title = {0, 0, W, std::round(10 * u)};
         L.caption = {0, H - cb - cap, W, cap};
         L.overlay = true;
-    } else if (lay == "strip_bottom") {
-        const double side = std::round(20 * u);
-        L.photo = {m, tb, W - 2 * m, H - tb - side - cap - cb - m};
-        L.caption = {m, L.photo.y + L.photo.h + m / 2, W - 2 * m, cap};
-        L.thumbs = {m, H - cb - side, W - 2 * m, side - std::round(2 * u)};
+        fit = false;
+    } else if (lay == "strip_bottom" && strip) {
+        const double side = std::round(18 * u);
+        room = {m, tb, W - 2 * m, bottom - side - tb};
+        L.thumbs = {m, bottom - side + std::round(u), W - 2 * m, side - std::round(u)};
         L.hasThumbs = true;
         L.thumbDir = "h";
-    } else if (lay == "strip_right") {
-        const double side = std::round(26 * u);
-        L.photo = {m, tb, W - 3 * m - side, H - tb - cap - cb - m};
-        L.caption = {m, L.photo.y + L.photo.h + m / 2, L.photo.w, cap};
-        L.thumbs = {W - m - side, tb, side, H - tb - cb - m};
+    } else if (lay == "strip_right" && strip) {
+        const double side = std::round(18 * u);
+        room = {m, tb, W - 2.5 * m - side, bottom - tb};
+        L.thumbs = {W - m - side, tb, side, bottom - tb};
         L.hasThumbs = true;
         L.thumbDir = "v";
-    } else if (lay == "grid") {
-        const double side = std::round(W * 0.38);
-        L.thumbs = {m, tb, side, H - tb - cb - m};
+    } else if (lay == "grid" && strip) {
+        const double side = std::round(W * 0.28);
+        L.thumbs = {m, tb, side, bottom - tb};
         L.hasThumbs = true;
         L.thumbDir = "grid";
-        L.photo = {2 * m + side, tb, W - 3 * m - side, H - tb - cap - cb - m};
-        L.caption = {L.photo.x, L.photo.y + L.photo.h + m / 2, L.photo.w, cap};
+        room = {1.5 * m + side, tb, W - 2.5 * m - side, bottom - tb};
     } else if (lay == "book") {
         L.page = {m, tb, W - 2 * m, H - tb - cb - m};
         L.hasPage = true;
-        L.photo = {W / 2 + 3 * u, tb + 4 * u, W / 2 - m - 7 * u, L.page.h - 8 * u};
+        room = {W / 2 + 3 * u, tb + 4 * u, W / 2 - m - 7 * u, L.page.h - 8 * u};
         L.caption = {m + 5 * u, tb + 8 * u, W / 2 - m - 10 * u, L.page.h - 16 * u};
     } else if (lay == "film") {
-        const double side = d.thumbnails ? std::round(14 * u) : 0;
-        const double holes = std::round(8 * u);
-        L.film = {0, tb, W, H - tb - cap - cb - m / 2 - side};
+        const double side = strip ? std::round(14 * u) : 0;
+        const double holes = std::round(7 * u);
+        L.film = {0, tb, W, bottom - side - tb};
         L.hasFilm = true;
-        L.photo = {m, tb + holes, W - 2 * m, L.film.h - 2 * holes};
-        L.caption = {m, L.film.y + L.film.h + m / 4, W - 2 * m, cap};
-        if (d.thumbnails) {
-            L.thumbs = {m, L.caption.y + cap, W - 2 * m, side};
+        room = {m, tb + holes, W - 2 * m, L.film.h - 2 * holes};
+        if (strip) {
+            L.thumbs = {m, bottom - side + std::round(u), W - 2 * m, side - std::round(u)};
             L.hasThumbs = true;
             L.thumbDir = "h";
         }
     } else if (lay == "card") {
-        L.card = {2 * m, tb, W - 4 * m, H - tb - cb - m};
-        L.hasCard = true;
-        L.photo = {L.card.x + 3 * u, L.card.y + 3 * u, L.card.w - 6 * u, L.card.h - 6 * u - cap};
-        L.caption = {L.card.x, L.photo.y + L.photo.h + u, L.card.w, cap};
+        room = {2 * m + 3 * u, tb + 3 * u, W - 4 * m - 6 * u, bottom - tb - 6 * u};
     } else {
-        L.photo = {m, tb, W - 2 * m, H - tb - cap - cb - m};
-        L.caption = {m, L.photo.y + L.photo.h + m / 2, W - 2 * m, cap};
+        room = {m, tb, W - 2 * m, bottom - tb};
     }
+    if (fit) L.photo = FitBox(slideW, slideH, room);
     L.photo = {std::round(L.photo.x), std::round(L.photo.y), std::max(8.0, std::round(L.photo.w)),
                std::max(8.0, std::round(L.photo.h))};
+    if (lay == "card") {
+        L.card = {L.photo.x - 3 * u, L.photo.y - 3 * u, L.photo.w + 6 * u, L.photo.h + 6 * u};
+        L.hasCard = true;
+    }
     return L;
 }
 
@@ -291,12 +302,13 @@ Raster DrawThemePreview(const ThemeEntry& d, int width, int height) {
         r.FillRect(L.film.x, L.film.y, L.film.w, L.film.h, d.frame);
         const int n = std::max(6, static_cast<int>(std::round(W / (6 * u))));
         for (int i = 0; i < n; ++i) {
-            r.FillRect((i + 0.3) * W / n, L.film.y + 2 * u, W / n * 0.4, 4 * u, d.background2);
-            r.FillRect((i + 0.3) * W / n, L.film.y + L.film.h - 6 * u, W / n * 0.4, 4 * u,
+            r.FillRect((i + 0.3) * W / n, L.film.y + 1.5 * u, W / n * 0.4, 4 * u, d.background2);
+            r.FillRect((i + 0.3) * W / n, L.film.y + L.film.h - 5.5 * u, W / n * 0.4, 4 * u,
                        d.background2);
         }
     }
-    r.FillRect(L.photo.x, L.photo.y, L.photo.w, L.photo.h, Mix(d.background, 0, 0.15));
+    // Behind the slide: the project's background colour, black for a new project.
+    r.FillRect(L.photo.x, L.photo.y, L.photo.w, L.photo.h, 0x000000);
     const Raster sample = SampleLandscape(160, 120);
     DrawPicture(r, sample, L.photo);
     if (L.hasThumbs) {
@@ -356,7 +368,10 @@ bool WriteThemeScripts(const std::vector<ThemeEntry>& themes, const std::string&
            << ", bg2: " << Hex(d.background2) << ", frame: " << Hex(d.frame)
            << ", accent: " << Hex(d.accent) << ", text: " << Hex(d.text) << ", orn: \""
            << d.ornament << "\", btn: \"" << d.buttons
-           << "\", thumbs: " << (d.thumbnails ? "true" : "false") << "});\n";
+           << "\", thumbs: " << (d.thumbnails ? "true" : "false");
+        // Fixed-size themes resize photos to a size of their own: the slide's shape.
+        if (d.fixedSize) as << ", slideW: " << d.photoWidth << ", slideH: " << d.photoHeight;
+        as << "});\n";
         if (!WriteText(folder + "/theme_" + std::to_string(d.frameId) + ".as", as.str(), error)) {
             return false;
         }

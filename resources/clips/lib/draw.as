@@ -10,9 +10,12 @@ _global.pvRect = function(mc, x, y, w, h) {
     mc.lineTo(x, y);
 };
 
-_global.pvFillRect = function(mc, x, y, w, h, color, alpha) {
+// A rectangle inside the optional rectangle hole is left unpainted (the two outlines of one
+// fill cancel out).
+_global.pvFillRect = function(mc, x, y, w, h, color, alpha, hole) {
     mc.beginFill(color, alpha);
     pvRect(mc, x, y, w, h);
+    if (hole != undefined) { pvRect(mc, hole.x, hole.y, hole.w, hole.h); }
     mc.endFill();
 };
 
@@ -86,11 +89,12 @@ _global.pvRoundRect = function(mc, x, y, w, h, r) {
     mc.curveTo(x, y, x + r, y);
 };
 
-_global.pvGradientRect = function(mc, x, y, w, h, c1, c2, vertical) {
+_global.pvGradientRect = function(mc, x, y, w, h, c1, c2, vertical, hole) {
     var rot = vertical ? Math.PI / 2 : 0;
     mc.beginGradientFill("linear", [c1, c2], [100, 100], [0, 255],
                          {matrixType: "box", x: x, y: y, w: w, h: h, r: rot});
     pvRect(mc, x, y, w, h);
+    if (hole != undefined) { pvRect(mc, hole.x, hole.y, hole.w, hole.h); }
     mc.endFill();
 };
 

@@ -56,6 +56,7 @@ _global.pvEngineInit = function(E) {
         th = {photoRect: {x: 0, y: 0, w: E.sw, h: E.sh}};
         _global.pvTheme = th;
     }
+    if (th.refit != undefined) { th = th.refit(); }
     E.theme = th;
     E.rect = th.photoRect;
     E.playing = (pvNum(_global.autoplay, 1) == 1);

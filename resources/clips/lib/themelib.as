@@ -40,63 +40,89 @@ _global.pvMakeText = function(parent, name, depth, x, y, w, h) {
 
 // Computes where everything goes for a stage of sw x sh. The same rules draw the catalogue's
 // preview pictures, so keep them simple and proportional.
-_global.pvThemeLayout = function(d, sw, sh, showTitle, showButtons) {
+//
+// Each layout leaves a room for the slide; the photo area is the largest box of the slide's
+// shape (d.slideW x d.slideH for fixed-size themes, else the stage's) that fits the room,
+// centred in it, so the slide fills its area and its own bands are the only ones. With buttons,
+// the caption shares the bottom bar with them instead of taking a row of its own. A strip
+// layout without thumbnails in the movie gives the strip's room to the photo.
+_global.pvThemeLayout = function(d, sw, sh, showTitle, showButtons, hasThumbs) {
     var u = Math.min(sw, sh) / 100;
     var lo = {u: u, sw: sw, sh: sh};
     var m = Math.round(5 * u);
-    var tb = showTitle ? Math.round(10 * u) : m;
+    var lay = d.layout;
+    var tb = showTitle ? Math.round((lay == "book" ? 10 : 8) * u) : m;
     var cb = showButtons ? Math.round(12 * u) : 0;
     var cap = Math.round(9 * u);
-    var lay = d.layout;
+    var s = Math.max(16, Math.round(8 * u));
+    var foot = showButtons ? cb : cap;
+    var bottom = sh - foot - Math.round(m / 2);
+    var slideW = (d.slideW > 0) ? d.slideW : sw;
+    var slideH = (d.slideH > 0) ? d.slideH : sh;
+    var strip = hasThumbs && d.thumbs;
+    var room;
     var side;
+    var holes;
+    var f;
     lo.bar = {x: 0, y: sh - cb, w: sw, h: cb};
     lo.title = {x: m, y: 0, w: sw - 2 * m, h: tb};
+    if (showButtons) {
+        // Left of the buttons; the counter sits on their right.
+        lo.caption = {x: m, y: sh - cb, w: sw / 2 - 2.4 * s - m, h: cb};
+    } else {
+        lo.caption = {x: m, y: sh - cap, w: sw - 2 * m, h: cap};
+    }
     if (lay == "full") {
         lo.photo = {x: 0, y: 0, w: sw, h: sh};
         lo.title = {x: 0, y: 0, w: sw, h: Math.round(10 * u)};
         lo.caption = {x: 0, y: sh - cb - cap, w: sw, h: cap};
         lo.overlay = true;
-    } else if (lay == "strip_bottom") {
-        side = Math.round(20 * u);
-        lo.photo = {x: m, y: tb, w: sw - 2 * m, h: sh - tb - side - cap - cb - m};
-        lo.caption = {x: m, y: lo.photo.y + lo.photo.h + m / 2, w: sw - 2 * m, h: cap};
-        lo.thumbs = {x: m, y: sh - cb - side, w: sw - 2 * m, h: side - Math.round(2 * u), dir: "h"};
-    } else if (lay == "strip_right") {
-        side = Math.round(26 * u);
-        lo.photo = {x: m, y: tb, w: sw - 3 * m - side, h: sh - tb - cap - cb - m};
-        lo.caption = {x: m, y: lo.photo.y + lo.photo.h + m / 2, w: lo.photo.w, h: cap};
-        lo.thumbs = {x: sw - m - side, y: tb, w: side, h: sh - tb - cb - m, dir: "v"};
-    } else if (lay == "grid") {
-        side = Math.round(sw * 0.38);
-        lo.thumbs = {x: m, y: tb, w: side, h: sh - tb - cb - m, dir: "grid"};
-        lo.photo = {x: 2 * m + side, y: tb, w: sw - 3 * m - side, h: sh - tb - cap - cb - m};
-        lo.caption = {x: lo.photo.x, y: lo.photo.y + lo.photo.h + m / 2, w: lo.photo.w, h: cap};
+    } else if (lay == "strip_bottom" && strip) {
+        side = Math.round(18 * u);
+        room = {x: m, y: tb, w: sw - 2 * m, h: bottom - side - tb};
+        lo.thumbs = {x: m, y: bottom - side + Math.round(u), w: sw - 2 * m, h: side - Math.round(u),
+                     dir: "h"};
+    } else if (lay == "strip_right" && strip) {
+        side = Math.round(18 * u);
+        room = {x: m, y: tb, w: sw - 2.5 * m - side, h: bottom - tb};
+        lo.thumbs = {x: sw - m - side, y: tb, w: side, h: bottom - tb, dir: "v"};
+    } else if (lay == "grid" && strip) {
+        side = Math.round(sw * 0.28);
+        lo.thumbs = {x: m, y: tb, w: side, h: bottom - tb, dir: "grid"};
+        room = {x: 1.5 * m + side, y: tb, w: sw - 2.5 * m - side, h: bottom - tb};
     } else if (lay == "book") {
+        // The photo sits on the right-hand page at its own size; the caption fills the left one.
         lo.page = {x: m, y: tb, w: sw - 2 * m, h: sh - tb - cb - m};
-        lo.photo = {x: sw / 2 + 3 * u, y: tb + 4 * u, w: sw / 2 - m - 7 * u, h: lo.page.h - 8 * u};
+        room = {x: sw / 2 + 3 * u, y: tb + 4 * u, w: sw / 2 - m - 7 * u, h: lo.page.h - 8 * u};
         lo.caption = {x: m + 5 * u, y: tb + 8 * u, w: sw / 2 - m - 10 * u, h: lo.page.h - 16 * u};
     } else if (lay == "film") {
-        // The film strip, the caption under it and, when asked for, a row of thumbnails.
-        side = d.thumbs ? Math.round(14 * u) : 0;
-        lo.film = {x: 0, y: tb, w: sw, h: sh - tb - cap - cb - m / 2 - side};
-        lo.photo = {x: m, y: tb + Math.round(8 * u), w: sw - 2 * m, h: lo.film.h - 2 * Math.round(8 * u)};
-        lo.caption = {x: m, y: lo.film.y + lo.film.h + m / 4, w: sw - 2 * m, h: cap};
-        if (d.thumbs) {
-            lo.thumbs = {x: m, y: lo.caption.y + cap, w: sw - 2 * m, h: side, dir: "h"};
+        // The film strip with its perforations and, when the movie has them, thumbnails below.
+        side = strip ? Math.round(14 * u) : 0;
+        holes = Math.round(7 * u);
+        lo.film = {x: 0, y: tb, w: sw, h: bottom - side - tb};
+        room = {x: m, y: tb + holes, w: sw - 2 * m, h: lo.film.h - 2 * holes};
+        if (strip) {
+            lo.thumbs = {x: m, y: bottom - side + Math.round(u), w: sw - 2 * m, h: side - Math.round(u),
+                         dir: "h"};
         }
     } else if (lay == "card") {
-        lo.card = {x: 2 * m, y: tb, w: sw - 4 * m, h: sh - tb - cb - m};
-        lo.photo = {x: lo.card.x + 3 * u, y: lo.card.y + 3 * u, w: lo.card.w - 6 * u,
-                   h: lo.card.h - 6 * u - cap};
-        lo.caption = {x: lo.card.x, y: lo.photo.y + lo.photo.h + u, w: lo.card.w, h: cap};
+        room = {x: 2 * m + 3 * u, y: tb + 3 * u, w: sw - 4 * m - 6 * u, h: bottom - tb - 6 * u};
     } else {
-        lo.photo = {x: m, y: tb, w: sw - 2 * m, h: sh - tb - cap - cb - m};
-        lo.caption = {x: m, y: lo.photo.y + lo.photo.h + m / 2, w: sw - 2 * m, h: cap};
+        room = {x: m, y: tb, w: sw - 2 * m, h: bottom - tb};
+    }
+    if (room != undefined) {
+        f = pvFitInto(slideW, slideH, room);
+        lo.photo = {x: f.x, y: f.y, w: slideW * f.s / 100, h: slideH * f.s / 100};
     }
     lo.photo.x = Math.round(lo.photo.x);
     lo.photo.y = Math.round(lo.photo.y);
     lo.photo.w = Math.max(8, Math.round(lo.photo.w));
     lo.photo.h = Math.max(8, Math.round(lo.photo.h));
+    if (lay == "card") {
+        // The sheet of paper hugs the photo.
+        lo.card = {x: lo.photo.x - 3 * u, y: lo.photo.y - 3 * u, w: lo.photo.w + 6 * u,
+                   h: lo.photo.h + 6 * u};
+    }
     return lo;
 };
 
@@ -312,7 +338,8 @@ _global.pvMakeButton = function(parent, name, depth, x, y, s, d, icons, cmd) {
     return b;
 };
 
-// Background and frame: everything under the photos.
+// Background and frame: everything under the photos. Nothing is painted over the photo area:
+// behind the slide the movie's own background, the project's colour, shows.
 _global.pvThemeBack = function(mc, d, lo) {
     var sw = lo.sw;
     var sh = lo.sh;
@@ -320,29 +347,28 @@ _global.pvThemeBack = function(mc, d, lo) {
     var u = lo.u;
     var i;
     var n;
-    pvGradientRect(mc, 0, 0, sw, sh, d.bg, d.bg2, true);
+    pvGradientRect(mc, 0, 0, sw, sh, d.bg, d.bg2, true, pa);
     if (lo.card != undefined) {
-        pvFillRect(mc, lo.card.x + u, lo.card.y + u, lo.card.w, lo.card.h, 0x000000, 25);
-        pvFillRect(mc, lo.card.x, lo.card.y, lo.card.w, lo.card.h, d.frame, 100);
+        pvFillRect(mc, lo.card.x + u, lo.card.y + u, lo.card.w, lo.card.h, 0x000000, 25, pa);
+        pvFillRect(mc, lo.card.x, lo.card.y, lo.card.w, lo.card.h, d.frame, 100, pa);
     }
     if (lo.page != undefined) {
-        pvFillRect(mc, lo.page.x, lo.page.y, lo.page.w, lo.page.h, d.frame, 100);
+        pvFillRect(mc, lo.page.x, lo.page.y, lo.page.w, lo.page.h, d.frame, 100, pa);
         pvGradientRect(mc, sw / 2 - 2 * u, lo.page.y, 4 * u, lo.page.h, d.frame, d.bg2, false);
     }
     if (lo.film != undefined) {
-        pvFillRect(mc, lo.film.x, lo.film.y, lo.film.w, lo.film.h, d.frame, 100);
+        pvFillRect(mc, lo.film.x, lo.film.y, lo.film.w, lo.film.h, d.frame, 100, pa);
         n = Math.max(6, Math.round(sw / (6 * u)));
         for (i = 0; i < n; i++) {
-            pvFillRect(mc, (i + 0.3) * sw / n, lo.film.y + 2 * u, sw / n * 0.4, 4 * u, d.bg2, 100);
-            pvFillRect(mc, (i + 0.3) * sw / n, lo.film.y + lo.film.h - 6 * u, sw / n * 0.4, 4 * u,
+            pvFillRect(mc, (i + 0.3) * sw / n, lo.film.y + 1.5 * u, sw / n * 0.4, 4 * u, d.bg2, 100);
+            pvFillRect(mc, (i + 0.3) * sw / n, lo.film.y + lo.film.h - 5.5 * u, sw / n * 0.4, 4 * u,
                        d.bg2, 100);
         }
     }
-    // The photo area itself, in the colour letterboxed pictures blend into.
-    pvFillRect(mc, pa.x, pa.y, pa.w, pa.h, pvMix(d.bg, 0x000000, 0.15), 100);
     if (lo.thumbs != undefined) {
         pvFillRect(mc, lo.thumbs.x, lo.thumbs.y, lo.thumbs.w, lo.thumbs.h, pvMix(d.bg2, 0x000000, 0.1),
                    100);
+        trace("pv:strip " + lo.thumbs.x + " " + lo.thumbs.y + " " + lo.thumbs.w + " " + lo.thumbs.h);
     }
 };
 
@@ -388,14 +414,17 @@ _global.pvThemeBuild = function(clip, d) {
     var sh = pvNum(_global.flash_height, Stage.height);
     var showTitle = (pvNum(_global.show_title, 0) == 1);
     var showButtons = (pvNum(_global.showbutton, 1) == 1);
-    var lo = pvThemeLayout(d, sw, sh, showTitle, showButtons);
+    var hasThumbs = (_root.thumbnail != undefined);
+    var lo = pvThemeLayout(d, sw, sh, showTitle, showButtons, hasThumbs);
     var top = _root.createEmptyMovieClip("pv_theme_top", PV_TOP_DEPTH);
-    var th = {d: d, lo: lo, photoRect: lo.photo, top: top};
+    var th = {d: d, lo: lo, photoRect: lo.photo, top: top, clip: clip, hasThumbs: hasThumbs};
     var u = lo.u;
     var s = Math.max(16, Math.round(8 * u));
     var cx = sw / 2;
     var cy = lo.bar.y + lo.bar.h / 2;
     var tc = d.text;
+    var lay = d.layout;
+    th.captionAlign = (lo.page != undefined || (showButtons && lay != "full")) ? "left" : "center";
     clip.clear();
     pvThemeBack(clip, d, lo);
     pvThemeTop(top, d, lo);
@@ -417,8 +446,7 @@ _global.pvThemeBuild = function(clip, d) {
         var t = title;
         var size = Math.max(9, 3.2 * this.lo.u);
         if (desc != "") { t = (t == "") ? desc : t + "\n" + desc; }
-        pvSetText(this.caption, t, size, this.d.text, this.lo.page != undefined ? "left" : "center",
-                  false);
+        pvSetText(this.caption, t, size, this.d.text, this.captionAlign, false);
         if (this.counter != undefined && pvNum(_global.showbutton, 1) == 1) {
             pvSetText(this.counter, (k + 1) + " / " + n, size, this.d.text, "right", false);
         }
@@ -432,6 +460,14 @@ _global.pvThemeBuild = function(clip, d) {
     };
     th.layoutThumbs = function(container, n) {
         pvLayoutThumbs(this, container, n);
+    };
+    // The engine asks once it starts: a movie whose thumbnails arrived after the theme was
+    // drawn, or that has none, gets the layout that fits it. Returns the theme to use.
+    th.refit = function() {
+        if ((_root.thumbnail != undefined) != this.hasThumbs) {
+            pvThemeBuild(this.clip, this.d);
+        }
+        return _global.pvTheme;
     };
     _global.pvTheme = th;
     trace("pv:theme " + d.name);

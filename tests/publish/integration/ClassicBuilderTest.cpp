@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -94,6 +95,7 @@ protected:
         ctx.settings = project.settings;
         ctx.photos = project.Photos();
         ctx.render = std::move(render);
+        ctx.renderSet = renderSet;
         ctx.loadClip = clips;
         ctx.encodeMusic = std::move(music);
         ctx.cancel = &cancel;
@@ -132,6 +134,7 @@ protected:
 
     TempFolder dir;
     Project project;
+    publish::PhotoSetRenderer renderSet;  // none: each size is rendered on its own
     platform::ManualResetEvent cancel;
     ReactingSink sink;
     publish::ClipLoader clips = fixtures::LabelledClips();
@@ -440,4 +443,77 @@ TEST_F(ClassicBuilderTest, MusicFailureStopsBeforeAnythingIsSaved) {
               0u);
     EXPECT_FALSE(fs::exists(MoviePath()));
     EXPECT_TRUE(cancel.IsSet());
+}
+
+// With a strip, one decode serves a photo's thumbnail and its slide: the thumbnail pass renders
+// both, and the photo pass takes the slide it left. The movie is the same as before.
+TEST_F(ClassicBuilderTest, WithAStripEachPhotoIsRenderedOnceForThumbnailAndSlide) {
+    for (int i = 0; i < 3; ++i) project.AddPhoto();
+    project.settings.showThumbnails = true;
+    std::atomic<int> singles{0}, sets{0};
+    std::mutex mutex;
+    std::vector<std::int32_t> backgrounds;
+    renderSet = [&](int index, const std::vector<image::RenderTarget>& targets, int quality,
+                    std::vector<long>& results, std::string*) {
+        ++sets;
+        {
+            std::lock_guard lock(mutex);
+            backgrounds.push_back(project.nodes[static_cast<std::size_t>(index)]->crBackground);
+        }
+        results.clear();
+        for (const image::RenderTarget& t : targets) {
+            results.push_back(fixtures::WriteSolidJpeg(t.path, t.width, t.height,
+                                                       fixtures::PhotoColor(index), quality)
+                                  ? 0
+                                  : -1);
+        }
+        ASSERT_EQ(targets.size(), 2u);
+        EXPECT_EQ(targets[0].width, 120);
+        EXPECT_EQ(targets[0].height, 90);
+        EXPECT_EQ(targets[1].width, 640);
+        EXPECT_EQ(targets[1].height, 480);
+    };
+    const RunResult r = Publish(SolidRenderer(&singles));
+    EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_DONE);
+    EXPECT_EQ(sets.load(), 3);
+    EXPECT_EQ(singles.load(), 0);
+    // The record carries the slide's background colour when the slide is rendered.
+    EXPECT_EQ(backgrounds, std::vector<std::int32_t>(3, 0x336699));
+
+    const MovieModel m = ReadBack();
+    for (int k = 0; k < 3; ++k) {
+        const swf::PlaceObject2* mc = m.root.Find("mc_" + std::to_string(k));
+        ASSERT_TRUE(mc);
+        EXPECT_TRUE(fixtures::IsSolidJpeg(m.ClipJpeg(*mc), 640, 480, fixtures::PhotoColor(k), 6));
+    }
+    const swf::PlaceObject2* strip = m.root.Find("thumbnail");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(m.spriteTimelines.at(*strip->characterId).frames[0].places.size(), 3u);
+}
+
+// A slide the thumbnail pass could not render stops the run as a failed photo render does.
+TEST_F(ClassicBuilderTest, ASlideFailedInTheThumbnailPassStopsTheRun) {
+    for (int i = 0; i < 3; ++i) project.AddPhoto();
+    project.settings.showThumbnails = true;
+    renderSet = [&](int index, const std::vector<image::RenderTarget>& targets, int quality,
+                    std::vector<long>& results, std::string* why) {
+        results.clear();
+        for (const image::RenderTarget& t : targets) {
+            const bool slide = &t == &targets.back();
+            if (index == 1 && slide) *why = "the slide cannot be held";
+            results.push_back(index == 1 && slide ? -1
+                              : fixtures::WriteSolidJpeg(t.path, t.width, t.height,
+                                                         fixtures::PhotoColor(index), quality)
+                                  ? 0
+                                  : -1);
+        }
+    };
+    const RunResult r = Publish();
+    EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_STOPPED);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("/photos/p1.jpg"), std::string::npos);
+    EXPECT_NE(r.problems[0].find("the slide cannot be held"), std::string::npos);
+    const MovieModel m = ReadBack();
+    EXPECT_TRUE(m.root.Find("mc_0"));
+    EXPECT_FALSE(m.root.Find("mc_1"));
 }

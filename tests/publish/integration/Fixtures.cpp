@@ -73,7 +73,12 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, int& width, int& height, 
 }
 
 bool WriteToneWav(const std::string& path, int seconds, int rate) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
+    return WriteToneWavMs(path, seconds * 1000, rate);
+}
+
+bool WriteToneWavMs(const std::string& path, int milliseconds, int rate) {
+    const auto frames =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(milliseconds) * rate / 1000);
     const std::uint32_t dataBytes = frames * 4;
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) {

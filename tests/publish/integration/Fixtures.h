@@ -22,6 +22,7 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, int& width, int& height, 
 
 // A 16-bit stereo WAV file of a 440 Hz tone.
 bool WriteToneWav(const std::string& path, int seconds, int rate);
+bool WriteToneWavMs(const std::string& path, int milliseconds, int rate);
 
 // The colour a test photo with this number is painted in.
 Rgb PhotoColor(int number);

@@ -179,3 +179,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClassicMusicFailure, ::testing::ValuesIn(kMusicF
                          [](const ::testing::TestParamInfo<MusicFailureCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// Music that is under a second long (or a file that does not tell its length) counts as 0
+// seconds; played once, that means no limit: the publish goes on and music_mc streams all of it.
+TEST(ClassicMusic, MusicUnderASecondIsPublishedWhole) {
+    TempFolder dir;
+    const std::string wav = dir / "short.wav";
+    ASSERT_TRUE(fixtures::WriteToneWavMs(wav, 600, 44100));
+
+    publish::ClassicPublishSettings s;
+    s.tempFolder = dir.Folder() + "temp/";
+    s.outputFolder = dir.Folder();
+    s.musicList = {wav};
+    s.sampleRate = 44100;
+    s.truncateMusic = false;
+    s.frameRate = 10;
+    fs::create_directories(s.tempFolder);
+
+    std::vector<std::unique_ptr<_PHOTO_LIST_NODE>> nodes;
+    std::vector<_PHOTO_LIST_NODE*> photos;
+    for (int i = 0; i < 2; ++i) {
+        nodes.push_back(std::make_unique<_PHOTO_LIST_NODE>());
+        std::memset(nodes.back().get(), 0, sizeof(_PHOTO_LIST_NODE));
+        nodes.back()->nShowDuration = 2;
+        nodes.back()->nTransitionDuration = 1;
+        photos.push_back(nodes.back().get());
+    }
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::MusicJob job;
+    job.settings = &s;
+    job.showSeconds = publish::TotalShowSeconds(photos);
+    job.cancel = &cancel;
+    job.sink = &sink;
+    job.sampleRate = 44100;
+
+    std::string error;
+    auto clips = fixtures::LabelledClips();
+    auto movie = publish::BuildClassicSkeleton(s, 2, clips, &error);
+    ASSERT_TRUE(movie) << error;
+    publish::ClassicRunContext ctx;
+    ctx.settings = s;
+    ctx.photos = photos;
+    ctx.render = [](const std::string& path, int, int w, int h, int q) -> long {
+        return fixtures::WriteSolidJpeg(path, w, h, {10, 20, 30}, q) ? 0 : -1;
+    };
+    ctx.loadClip = clips;
+    int reported = -1;
+    ctx.encodeMusic = [&](int& seconds, std::string* why) {
+        const bool ok = publish::EncodeBackgroundMusic(job, seconds, why);
+        reported = seconds;
+        return ok;
+    };
+    ctx.cancel = &cancel;
+    ctx.sink = &sink;
+    publish::ClassicBuilder builder(std::move(ctx), std::move(movie));
+    EXPECT_EQ(builder.Run(), 0);
+    ASSERT_TRUE(builder.Problems().empty()) << builder.Problems().front();
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(sink.Numbers().back(), WM_PUBLISH_DONE);
+
+    auto m = ReadMovie(s.outputFolder + s.swfFileName, &error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_TRUE(m->rootStreamHead);
+    const swf::PlaceObject2* music = m->root.Find("music_mc");
+    ASSERT_TRUE(music);
+    // 0.6 s at 10 frames a second, and the encoder's padding of at most a few MP3 frames.
+    const TimelineModel& clip = m->spriteTimelines.at(*music->characterId);
+    EXPECT_GE(clip.frames.size(), 6u);
+    EXPECT_LE(clip.frames.size(), 9u);
+    int blocks = 0;
+    for (const FrameModel& f : clip.frames) blocks += f.streamBlocks;
+    EXPECT_GT(blocks, 3);
+}

@@ -2,7 +2,10 @@
 
 #include "Picture.h"
 #include "PlayerHarness.h"
+#include "image/Image.h"
+#include "image/JpegCodec.h"
 #include "image/PhotoListNode.h"
+#include "image/Resize.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
 #include "publish/BackgroundMusic.h"
@@ -30,6 +33,27 @@ publish::ClipLoader FolderClips() {
     };
 }
 
+// A slide as the renderer makes it from a photo of the given shape: fitted into the slide,
+// centred, the rest in the background colour.
+bool WriteLetterboxedSlide(const std::string& path, int w, int h, const Photo& p,
+                           std::uint32_t background, int quality) {
+    image::Image slide(w, h, image::RgbFromColorRef(background));
+    if (!slide.IsValid()) return false;
+    const image::Size fit = image::FitSize(p.shapeWidth, p.shapeHeight, w, h);
+    const Color c = PhotoColor(p.color);
+    const int x0 = (w - fit.width) / 2, y0 = (h - fit.height) / 2;
+    for (int y = y0; y < y0 + fit.height; ++y) {
+        std::uint8_t* row = slide.Row(y);
+        for (int x = x0; x < x0 + fit.width; ++x) {
+            row[3 * x] = c.r;
+            row[3 * x + 1] = c.g;
+            row[3 * x + 2] = c.b;
+        }
+    }
+    std::string error;
+    return image::SaveJpeg(slide, path, quality, error);
+}
+
 bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error) {
     publish::ClassicPublishSettings s;
     s.movieWidth = spec.width;
@@ -37,7 +61,7 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
     s.photoWidth = spec.photoWidth > 0 ? spec.photoWidth : spec.width;
     s.photoHeight = spec.photoHeight > 0 ? spec.photoHeight : spec.height;
     s.frameRate = 25;
-    s.background = 0x808080;
+    s.background = spec.background;
     s.themeId = spec.theme;
     s.decorationId = spec.decoration;
     s.showThumbnails = spec.thumbnails;
@@ -86,8 +110,14 @@ bool Publish(const ShowSpec& spec, const std::string& folder, std::string* error
     ctx.settings = s;
     ctx.photos = photos;
     ctx.render = [&spec](const std::string& path, int index, int w, int h, int q) -> long {
-        const int color = spec.photos[static_cast<std::size_t>(index)].color;
-        return fixtures::WriteSolidJpeg(path, w, h, PhotoColor(color), q) ? 0 : -1;
+        const Photo& p = spec.photos[static_cast<std::size_t>(index)];
+        if (p.shapeWidth > 0 && p.shapeHeight > 0) {
+            // Thumbnails in a colour of their own, so that they never count as the photo.
+            if (path.find("thumbnail_") != std::string::npos)
+                return fixtures::WriteSolidJpeg(path, w, h, Color{60, 60, 60}, q) ? 0 : -1;
+            return WriteLetterboxedSlide(path, w, h, p, spec.background, q) ? 0 : -1;
+        }
+        return fixtures::WriteSolidJpeg(path, w, h, PhotoColor(p.color), q) ? 0 : -1;
     };
     publish::MusicJob music;
     music.settings = &s;

@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct Photo {
     int effect = 2;
     std::string title;
     std::string url;
+    // > 0: a photo of this shape, letterboxed into the slide on the show's background colour
+    // the way the renderer does it (its thumbnail is dark grey); 0: the colour fills the whole
+    // slide and the thumbnail.
+    int shapeWidth = 0;
+    int shapeHeight = 0;
 };
 
 // A moment of the play: milliseconds after the movie loaded, or after the first trace line
@@ -37,7 +43,8 @@ struct ShowSpec {
     int height = 360;
     int photoWidth = 0;  // 0: the movie size
     int photoHeight = 0;
-    int theme = 17;  // row of the theme table
+    int theme = 17;                       // row of the theme table
+    std::uint32_t background = 0x808080;  // the project's background colour, COLORREF
     int decoration = 0;
     bool thumbnails = false;
     bool autoPlay = true;

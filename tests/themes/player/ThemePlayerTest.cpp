@@ -187,6 +187,180 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
     }
 }
 
+// Share of the stage a 16:10 photo and a portrait photo covered in each theme (rows of the
+// theme table) with the clips as they were before the photo area was fitted to the slide.
+struct Cover {
+    double wide = 0, portrait = 0;
+};
+constexpr Cover kEarlierCover[kFrameThemeCount] = {
+    {0.344, 0.233}, {0.282, 0.189}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233},
+    {0.344, 0.233}, {0.344, 0.233}, {0.692, 0.389}, {0.344, 0.233}, {0.112, 0.076}, {0.344, 0.233},
+    {0.344, 0.233}, {0.344, 0.233}, {0.692, 0.389}, {0.692, 0.389}, {0.344, 0.233}, {0.344, 0.233},
+    {0.344, 0.233}, {0.344, 0.233}, {0.163, 0.110}, {0.163, 0.110}, {0.216, 0.146}, {0.344, 0.233},
+    {0.140, 0.237}, {0.344, 0.233}, {0.163, 0.110}, {0.344, 0.233}, {0.140, 0.238}, {0.282, 0.189},
+    {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.282, 0.189},
+    {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233}, {0.344, 0.233},
+    {0.344, 0.233}, {0.344, 0.233}, {0.282, 0.189}, {0.344, 0.233}, {0.282, 0.189}, {0.344, 0.233},
+    {0.282, 0.189}, {0.344, 0.233}, {0.344, 0.233}, {0.282, 0.189}, {0.344, 0.233}, {0.344, 0.233},
+    {0.344, 0.233}, {0.344, 0.233}, {0.692, 0.389},
+};
+
+// A photo of shape w x h letterboxed into a slide of sw x sh: the pixels it covers when the
+// slide is shown at its own size.
+double OneToOnePixels(int w, int h, int sw, int sh) {
+    const double s = std::min(static_cast<double>(sw) / w, static_cast<double>(sh) / h);
+    return w * s * h * s;
+}
+
+TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
+    ShowFolder folder("cover");
+    constexpr int kWide = 1, kPortrait = 5;  // colours unlike any theme's
+    const Color background{0x80, 0x80, 0x80};
+    std::vector<ShowSpec> shows;
+    for (int row = 0; row < kFrameThemeCount; ++row) {
+        ShowSpec s;
+        s.name = "cover_" + std::to_string(row);
+        s.theme = row;
+        const std::string name = g_FrameThemeInfo[row].szName;
+        if (name == "Photo Album" || name == "Old Book") {
+            s.width = 640;
+            s.height = 480;
+            s.photoWidth = 262;
+            s.photoHeight = 312;
+        }
+        s.thumbnails = name.find("humbnail") != std::string::npos || name == "Film";
+        Photo wide{kWide, 4, 1, 2, "Wide"};
+        wide.shapeWidth = 1600;
+        wide.shapeHeight = 1000;
+        Photo portrait{kPortrait, 4, 1, 2, "Portrait"};
+        portrait.shapeWidth = 900;
+        portrait.shapeHeight = 1200;
+        s.photos = {wide, portrait};
+        s.shots = {{300, "pv:shown 0"}, {300, "pv:shown 1"}};
+        s.untilTrace = "pv:shown 1";
+        s.playMs = 20000;
+        s.autoRepeat = false;  // the last photo stays
+        shows.push_back(s);
+    }
+    // Each screenshot shows its photo alone, not a moment of a transition.
+    const auto sawBoth = [&](const ShowResult& r) {
+        if (r.shots.size() != 2 || !r.shots[0] || !r.shots[1] || !r.HasTrace("pv:shown 1"))
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            const showtest::Screenshot& shot = *r.shots[static_cast<std::size_t>(k)];
+            const int other = k == 0 ? kPortrait : kWide;
+            if (showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(other),
+                                       kTolerance) > 0.002)
+                return false;
+        }
+        return true;
+    };
+    const auto results = PlayWithRetry(shows, folder, sawBoth);
+    ASSERT_EQ(results.size(), shows.size());
+    std::string table;
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name + " " + g_FrameThemeInfo[s.theme].szName);
+        ExpectPlayedCleanly(s, r);
+        ASSERT_TRUE(sawBoth(r));
+        Area area;
+        ASSERT_TRUE(PhotoAreaOf(r, area));
+        const int sw = s.width, sh = s.height;
+        const int slideW = s.photoWidth > 0 ? s.photoWidth : sw;
+        const int slideH = s.photoHeight > 0 ? s.photoHeight : sh;
+        double cover[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const showtest::Screenshot& shot = *r.shots[static_cast<std::size_t>(k)];
+            const Photo& p = s.photos[static_cast<std::size_t>(k)];
+            cover[k] = showtest::FractionNear(shot, 0, 0, shot.width, shot.height,
+                                              PhotoColor(p.color), kTolerance);
+            // Inside the photo area there is the photo and the project's background colour,
+            // not a second band in the theme's colours (edges left out: scaling blurs them).
+            // Where the photo area is the whole stage, the title and control bars lie over
+            // its top and bottom: only the rows between them count.
+            const bool overlaid = area.x == 0 && area.y == 0 && area.w == sw && area.h == sh;
+            const Area in = overlaid ? Area{0, sh / 6, sw, sh / 2}
+                                     : Area{area.x + 3, area.y + 3, area.w - 6, area.h - 6};
+            const double photo = showtest::FractionNear(shot, in.x, in.y, in.w, in.h,
+                                                        PhotoColor(p.color), kTolerance);
+            const double behind =
+                showtest::FractionNear(shot, in.x, in.y, in.w, in.h, background, kTolerance);
+            EXPECT_GT(photo + behind, 0.97) << "photo " << k << " in its area " << area.x << ","
+                                            << area.y << " " << area.w << "x" << area.h;
+            std::printf("%-26s photo %d: %.3f of the stage, %.3f of the photo area\n",
+                        g_FrameThemeInfo[s.theme].szName, k, cover[k], photo);
+            // Where the slide was shown well below its own size, the layout had room: the
+            // photo must now cover at least 1.4 times as much. Elsewhere (the slide filled the
+            // stage, or was shown at its own size) it must cover no less than before.
+            const double stage = static_cast<double>(shot.width) * shot.height;
+            const double full = OneToOnePixels(p.shapeWidth, p.shapeHeight, slideW, slideH) / stage;
+            const double before =
+                k == 0 ? kEarlierCover[s.theme].wide : kEarlierCover[s.theme].portrait;
+            const double goal = before < 0.6 * full ? 1.4 * before : before - 0.01;
+            EXPECT_GE(cover[k], goal)
+                << "photo " << k << " covers " << cover[k] << ", before " << before;
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "    {%.3f, %.3f},\n", cover[0], cover[1]);
+        table += line;
+    }
+    std::printf("cover table:\n%s", table.c_str());
+}
+
+// A strip theme published without thumbnails draws no empty strip: the photo takes its room.
+TEST(ThemePlayer, StripThemesWithoutThumbnailsGiveTheStripsRoomToThePhoto) {
+    ShowFolder folder("strips");
+    const int rows[] = {10, 18, 20, 22};  // Film, Thumbnail Roll, Thumbnail at bottom, grid
+    std::vector<ShowSpec> shows;
+    for (const int row : rows) {
+        for (const bool thumbnails : {true, false}) {
+            ShowSpec s;
+            s.name = "strip_" + std::to_string(row) + (thumbnails ? "_with" : "_without");
+            s.theme = row;
+            s.thumbnails = thumbnails;
+            s.photos = {Photo{1, 2, 1, 2, "One"}, Photo{5, 2, 1, 2, "Two"}};
+            s.shots = {{300, "pv:shown 0"}};
+            s.untilTrace = "pv:shown 0";
+            s.playMs = 15000;
+            shows.push_back(s);
+        }
+    }
+    const auto results = PlayWithRetry(shows, folder, [](const ShowResult& r) {
+        return r.shots.size() == 1 && r.shots[0].has_value();
+    });
+    ASSERT_EQ(results.size(), shows.size());
+    for (std::size_t i = 0; i + 1 < shows.size(); i += 2) {
+        SCOPED_TRACE(g_FrameThemeInfo[shows[i].theme].szName);
+        const ShowResult& with = results[i];
+        const ShowResult& without = results[i + 1];
+        ExpectPlayedCleanly(shows[i], with);
+        ExpectPlayedCleanly(shows[i + 1], without);
+        Area a, b;
+        ASSERT_TRUE(PhotoAreaOf(with, a));
+        ASSERT_TRUE(PhotoAreaOf(without, b));
+        EXPECT_NE(with.FindTrace("pv:thumb 1 "), -1);
+        EXPECT_NE(with.FindTrace("pv:strip "), -1);
+        EXPECT_EQ(without.FindTrace("pv:thumb "), -1);
+        EXPECT_EQ(without.FindTrace("pv:strip "), -1) << "an empty strip box";
+        // The photo takes the strip's room: more of it where the strip cost height.
+        const bool besideThePhoto = shows[i].theme == 18;  // "Thumbnail Roll"
+        EXPECT_GE(b.w * b.h, a.w * a.h);
+        if (!besideThePhoto) {
+            EXPECT_GT(b.w * b.h, a.w * a.h * 6 / 5)
+                << a.w << "x" << a.h << " -> " << b.w << "x" << b.h;
+        }
+        // The photo area holds the photo and the project's colour only.
+        ASSERT_TRUE(without.shots[0]);
+        const showtest::Screenshot& shot = *without.shots[0];
+        const double photo = showtest::FractionNear(shot, b.x + 3, b.y + 3, b.w - 6, b.h - 6,
+                                                    PhotoColor(1), kTolerance) +
+                             showtest::FractionNear(shot, b.x + 3, b.y + 3, b.w - 6, b.h - 6,
+                                                    Color{0x80, 0x80, 0x80}, kTolerance);
+        EXPECT_GT(photo, 0.97);
+    }
+}
+
 TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
     ShowFolder folder("transitions");
     std::vector<ShowSpec> shows;
