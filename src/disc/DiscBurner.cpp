@@ -398,13 +398,12 @@ int BurnDisc(CDriveManager& manager, const DiscTree* tree, const BurnSettings& s
             reason = "The burn was cancelled";
             return;
         }
-        if (writing.inputFailed) {
-            reason = "A file could not be read while the disc was written" +
-                     (messages.empty() ? "" : ": " + messages);
-            return;
-        }
-        if (!wroteWell) {
-            reason = "Writing the disc failed" + (messages.empty() ? "" : ": " + messages);
+        if (!wroteWell || writing.inputFailed) {
+            // A drive that failed says why in the messages; a drive that took everything
+            // while a file could not be read got zeros in its place.
+            reason = wroteWell ? "A file could not be read while the disc was written"
+                               : "Writing the disc failed";
+            if (!messages.empty()) reason += ": " + messages;
             return;
         }
         if (writing.lastPercent != 100) progress.Post(WM_BURN_PROGRESS, 100, 0);

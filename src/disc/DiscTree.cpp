@@ -5,8 +5,11 @@
 #include "platform/AtomicFile.h"
 #include "publish/ClassicHtmlPage.h"
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -229,6 +232,70 @@ void AddPhotos(DiscTree& tree, CAlbumProject& project) {
 
 }  // namespace
 
+std::string WithPlayerScript(const std::string& page, int depth) {
+    std::string lower = page;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("ruffle.js") != std::string::npos) return page;
+    if (lower.find("<object") == std::string::npos && lower.find("<embed") == std::string::npos)
+        return page;
+    std::string prefix;
+    for (int i = 0; i < depth; ++i) prefix += "../";
+    const std::string script =
+        "<script src=\"" + prefix + kPlayerFolderName + "/ruffle.js\"></script>\n";
+    std::size_t at = lower.find("</head>");
+    if (at == std::string::npos) {
+        at = lower.find("<body");
+        if (at != std::string::npos) at = lower.find('>', at);
+        at = at == std::string::npos ? 0 : at + 1;
+    }
+    std::string result = page;
+    result.insert(at, script);
+    return result;
+}
+
+namespace {
+
+bool IsPage(const std::string& name) {
+    const std::string extension = fs::path(name).extension().string();
+    std::string lower;
+    for (char c : extension)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == ".html" || lower == ".htm";
+}
+
+// The show's pages go onto the disc as copies in the temporary folder that load the web
+// player; the show folder itself stays as the publish run left it.
+void AddPlayerToPages(DiscTree& tree, DiscNode& folder, int depth, const std::string& temp,
+                      int& counter) {
+    for (auto& child : folder.children) {
+        if (child->folder) {
+            if (depth == 0 && child->name == kPlayerFolderName) continue;
+            AddPlayerToPages(tree, *child, depth + 1, temp, counter);
+            continue;
+        }
+        if (!IsPage(child->name) || (depth == 0 && child->name == kStartPageName)) continue;
+        std::ifstream in(child->source, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in && !in.eof()) continue;
+        const std::string page = text.str();
+        const std::string changed = WithPlayerScript(page, depth);
+        if (changed == page) continue;
+        const std::string copy = temp + "disc-pages/" + std::to_string(++counter) + ".html";
+        std::error_code ec;
+        fs::create_directories(temp + "disc-pages", ec);
+        std::string why;
+        if (!platform::WriteFileAtomically(copy, changed, &why)) {
+            tree.AddProblem("The page " + child->source +
+                            " cannot be prepared for the disc: " + why);
+            continue;
+        }
+        child->source = copy;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project,
                                                 const DiscSources& sources) {
     auto tree = std::make_unique<DiscTree>();
@@ -248,6 +315,11 @@ std::unique_ptr<DiscTree> CreateDiscTreeFromFolder(CAlbumProject& project,
     AddPlayerFiles(*tree, project, sources,
                    BuildShowStartPage(project.GetTitle(), project.GetHtmlFileName()));
     tree->AddFolderToDiscTree(project.GetAlbumFolder(), nullptr, true);
+    int counter = 0;
+    AddPlayerToPages(
+        *tree, *tree->Root(), 0,
+        FolderWithSlash(sources.tempFolder.empty() ? project.GetTempFolder() : sources.tempFolder),
+        counter);
     AddPhotos(*tree, project);
     return tree;
 }

@@ -74,6 +74,11 @@ std::string BuildMovieStartPage(std::string_view title, std::string_view movie, 
 // A start page that opens the template show's own page `page`.
 std::string BuildShowStartPage(std::string_view title, std::string_view page);
 
+// `page` with the web player's script added, so that the page's object and embed elements
+// play; `depth` is how many folders below the disc's root the page is. The page unchanged
+// when it has no movie or already loads the player.
+std::string WithPlayerScript(const std::string& page, int depth);
+
 // The classic disc: the movie, the start page, the player, the icon, AUTORUN.INF and, when
 // the disc settings ask for it, the photos. Problems() says what is missing.
 std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project, const DiscSources& sources);

@@ -82,13 +82,19 @@ int CAlbumProject::NormalizeThemeStyle(int style) {
 
 void CAlbumProject::TakeSettingsCopies(int screenWidth, int screenHeight) {
     const CAppSettings& s = settings;
-    auto folderOr = [&](const std::string& stored, const char* sub) {
+    settingsWarnings.clear();
+    auto folderOr = [&](const std::string& stored, const char* sub, const char* what) {
         // Only an absolute folder is taken; anything else would land in the working folder.
         if (!stored.empty() && stored[0] == '/') return WithSlash(stored);
-        return strDocumentsFolder + "/" + sub + "/";
+        std::string folder = strDocumentsFolder + "/" + sub + "/";
+        if (!stored.empty())
+            settingsWarnings.push_back(std::string("The ") + what + " \"" + stored +
+                                       "\" is not an absolute folder; " + folder +
+                                       " is used instead.");
+        return folder;
     };
-    strOutputFolder = folderOr(s.strOutputFolder, "output");
-    strTempFolder = folderOr(s.strTempFolder, "temp");
+    strOutputFolder = folderOr(s.strOutputFolder, "output", "output folder");
+    strTempFolder = folderOr(s.strTempFolder, "temp", "temporary folder");
 
     strDefaultURL = s.strDefaultURL;
     nDefaultURLTarget =

@@ -92,6 +92,8 @@ public:
     // What the last successful LoadFromFile left out or changed, one sentence each naming
     // the photo, file or value and why: the caller shows them.
     const std::vector<std::string>& GetLoadWarnings() const { return loadWarnings; }
+    // The same for the last LoadSettings: stored values that were replaced, and by what.
+    const std::vector<std::string>& GetSettingsWarnings() const { return settingsWarnings; }
     // Asks where to save a project that was never saved; nullopt when the user cancels.
     using SavePathPrompt = std::function<std::optional<std::string>()>;
     // The Save command: 1 when saved (or there is no photo to save); 0 when the user
@@ -290,6 +292,7 @@ public:
 
 private:
     std::vector<std::string> loadWarnings;
+    std::vector<std::string> settingsWarnings;
     // Takes the working copies from `settings`, with out-of-range values replaced.
     void TakeSettingsCopies(int screenWidth, int screenHeight);
     void PutSettingsCopies();

@@ -8,7 +8,9 @@
 // Every photo of the list has an entry, so the file also tells which photo each entry was for.
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "image/ImageObj.h"
@@ -95,23 +97,21 @@ long CImageObj::LoadFromXMLFile(const std::string& path) {
 
     // Read at most a few entries per photo: a damaged or hostile file cannot make this run long.
     const int limit = std::max(64, GetCount() * 4);
+    // One pass over the entries: a look-up per entry made loading quadratic.
+    const std::vector<CXMLReader::Element> elements =
+        reader.GetElements(std::string("/") + kRoot + "/" + kPhoto);
     std::vector<StoredEntry> stored;
-    for (int i = 1; i <= limit; ++i) {
-        const std::string xpath =
-            std::string("/") + kRoot + "/" + kPhoto + "[" + std::to_string(i) + "]";
-        if (!reader.HasNode(xpath)) break;
+    for (const CXMLReader::Element& e : elements) {
+        if (static_cast<int>(stored.size()) >= limit) break;
         StoredEntry s;
-        std::string text;
-        reader.GetAttributeInt(xpath, "index", s.index);
-        reader.GetAttribute(xpath, "path", s.path);
-        if (reader.GetAttribute(xpath, "cropLeft", text) == 0) ParseDouble(text, s.edits.cropLeft);
-        if (reader.GetAttribute(xpath, "cropTop", text) == 0) ParseDouble(text, s.edits.cropTop);
-        if (reader.GetAttribute(xpath, "cropRight", text) == 0)
-            ParseDouble(text, s.edits.cropRight);
-        if (reader.GetAttribute(xpath, "cropBottom", text) == 0)
-            ParseDouble(text, s.edits.cropBottom);
-        reader.GetAttributeInt(xpath, "brightness", s.edits.brightness);
-        reader.GetAttributeInt(xpath, "contrast", s.edits.contrast);
+        e.AttributeInt("index", s.index);
+        if (const std::string* where = e.Attribute("path")) s.path = *where;
+        if (const std::string* v = e.Attribute("cropLeft")) ParseDouble(*v, s.edits.cropLeft);
+        if (const std::string* v = e.Attribute("cropTop")) ParseDouble(*v, s.edits.cropTop);
+        if (const std::string* v = e.Attribute("cropRight")) ParseDouble(*v, s.edits.cropRight);
+        if (const std::string* v = e.Attribute("cropBottom")) ParseDouble(*v, s.edits.cropBottom);
+        e.AttributeInt("brightness", s.edits.brightness);
+        e.AttributeInt("contrast", s.edits.contrast);
         s.edits.Normalize();
         stored.push_back(std::move(s));
     }
@@ -136,15 +136,18 @@ long CImageObj::LoadFromXMLFile(const std::string& path) {
             used[k] = true;
         }
     }
+    // The photos still without edits by path, first ones first.
+    std::unordered_map<std::string, std::deque<std::size_t>> freeByPath;
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        if (!assigned[i]) freeByPath[pathOf(i)].push_back(i);
     for (std::size_t k = 0; k < stored.size(); ++k) {
         if (used[k]) continue;
-        for (std::size_t i = 0; i < photos.size(); ++i) {
-            if (!assigned[i] && pathOf(i) == stored[k].path) {
-                result[i] = stored[k].edits;
-                assigned[i] = true;
-                break;
-            }
-        }
+        auto it = freeByPath.find(stored[k].path);
+        if (it == freeByPath.end() || it->second.empty()) continue;
+        const std::size_t i = it->second.front();
+        it->second.pop_front();
+        result[i] = stored[k].edits;
+        assigned[i] = true;
     }
     for (std::size_t i = 0; i < photos.size(); ++i) photos[i]->edits = result[i];
     return 0;

@@ -177,8 +177,13 @@ HeadlessResult PublishByThemeStyle(CAlbumProject& project, const std::string& ou
                       project.GetSwfFileName()};
     cancel.Reset();
     switch (PrepareRun(project, names, prompt)) {
-        case RunRoute::Classic:
-            return PublishClassic(project, sink, cancel);
+        case RunRoute::Classic: {
+            result = PublishClassic(project, sink, cancel);
+            // What the load left out or changed is part of what the user must hear.
+            const std::vector<std::string>& loaded = project.GetLoadWarnings();
+            result.problems.insert(result.problems.begin(), loaded.begin(), loaded.end());
+            return result;
+        }
         case RunRoute::Template:
             return PublishTemplate(project, sink, cancel);
         case RunRoute::Stop:

@@ -274,17 +274,19 @@ void COutputJob::WriteSlideImages() {
             return r;
         },
         params_.stopEvent, renderThreads_);
-    for (int k = 0; k < static_cast<int>(listIndex.size()); ++k) {
+    // Progress before every list entry, the empty ones too, counting the slides written.
+    int k = 0;
+    for (const auto& photo : photos) {
         Post(WM_PUBLISH_PROGRESS, static_cast<std::uintptr_t>(k), total);
         if (IsStopRequested()) return;
+        if (IsEmptyEntry(photo.get())) continue;
         if (queue.Take(k) < 0) {
-            const _PHOTO_LIST_NODE* node =
-                photos[static_cast<std::size_t>(listIndex[static_cast<std::size_t>(k)])].get();
-            Problem("The photo " + std::string(image::NodeText(node->szPath)) +
+            Problem("The photo " + std::string(image::NodeText(photo->szPath)) +
                     " could not be written as a slide.");
             params_.stopEvent->Set();
             return;
         }
+        ++k;
     }
 }
 
@@ -354,19 +356,24 @@ bool COutputJob::ZipOutput(const std::string& zipPath) {
 }
 
 bool COutputJob::ZipFolder(const std::string& zipPath, const std::string& folder) {
-    if (folder.empty() || zipPath.empty()) return false;
-    std::error_code ec;
-    fs::remove(zipPath, ec);
     zipSkipName_.clear();
     if (params_.templateManager) {
         const CThemeTemplateItem_Root& root = *params_.templateManager->GetRoot();
         zipSkipName_ =
             root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName();
     }
+    return ZipSlideShowFolder(folder, zipPath, zipSkipName_);
+}
+
+bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
+                        const std::string& skipName) {
+    if (folder.empty() || zipPath.empty()) return false;
+    std::error_code ec;
+    fs::remove(zipPath, ec);
     const fs::path base = fs::path(WithTrailingSlash(folder));
     CZipWriter writer(zipPath, base.string(), true);
     if (!writer.IsOpen()) return false;
-    const bool added = AddFolderToZip(writer, base, "", zipSkipName_, fs::absolute(zipPath, ec));
+    const bool added = AddFolderToZip(writer, base, "", skipName, fs::absolute(zipPath, ec));
     return writer.Close() && added;
 }
 

@@ -17,6 +17,13 @@ class CThemeTemplateManager;
 
 namespace publish {
 
+// Zips a slide-show folder into `zipPath` (replaced when it exists): entries named by their
+// path below the folder with '/' between folders, hidden files and folders, symbolic links and
+// files named `skipName` (any case) left out. False when the archive could not be written
+// whole.
+bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
+                        const std::string& skipName);
+
 struct COutputJobParams {
     int fullOutput = 0;   // write everything (publishing)
     int preview = 0;      // preview run: no HTML pages

@@ -208,22 +208,21 @@ bool CHttpClient::Connect(const std::string& host, int port, const std::string& 
     agent_ = agent;
 
     // Reach the server once: a TCP connection, and for https the verified TLS handshake.
-    std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
-    if (!easy) return Fail(Failure::Other, "open internet failed...");
-    char errorText[CURL_ERROR_SIZE] = {};
+    // Run like a request, so that the progress callback can stop a slow server here too.
+    Transfer probe;
+    probe.owner = this;
+    probe.easy.reset(curl_easy_init());
+    if (!probe.easy) return Fail(Failure::Other, "open internet failed...");
     const std::string url = BaseUrl() + "/";
-    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS,
+    curl_easy_setopt(probe.easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(probe.easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(probe.easy.get(), CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(probe.easy.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(probe.easy.get(), CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(connectTimeout_.count()));
-    const CURLcode code = curl_easy_perform(easy.get());
-    if (code != CURLE_OK) {
-        std::string reason = errorText[0] ? errorText : curl_easy_strerror(code);
+    if (!Perform(probe)) {
         host_.clear();
-        return Fail(Failure::Connect, "connect failed... " + reason);
+        return false;
     }
     connected_ = true;
     arguments_.clear();

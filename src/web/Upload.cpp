@@ -133,6 +133,19 @@ std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
     return files;
 }
 
+UploadSettings UploadSettingsFromProject(const CAlbumProject& project,
+                                         const std::string& serviceAddress) {
+    UploadSettings settings;
+    settings.serviceUrl = serviceAddress;
+    project.GetAccount(settings.user, settings.password);
+    settings.themeStyle = project.GetThemeStyle();
+    project.GetUploadInfo(settings.album.title, settings.album.description, settings.album.tags,
+                          settings.album.privacy);
+    settings.logPath = project.GetUploadLogPath();
+    settings.openPageLink = project.bOpenNimbalo != 0;
+    return settings;
+}
+
 // ---- The job
 
 CUploadJob::CUploadJob(UploadSettings settings, platform::MessageSink& page,
@@ -255,7 +268,17 @@ void UploadThreadProc(CUploadJob& job) {
         job.host_.Post(WM_UPLOAD_FINISHED, 0, 0);
     };
 
-    if (!client.Open(settings.serviceUrl, &settings.user, &settings.password, kUploadAgent)) {
+    // Stop works while connecting too.
+    client.SetProgressCallback([&](std::uint64_t, std::uint64_t) { return !job.cancel_; });
+    const bool opened =
+        client.Open(settings.serviceUrl, &settings.user, &settings.password, kUploadAgent);
+    client.SetProgressCallback(nullptr);
+    if (!opened && client.LastFailure() == CHttpClient::Failure::Canceled) {
+        job.SetStatus(kTextUploadCanceled);
+        finish(UploadOutcome::Canceled, {});
+        return;
+    }
+    if (!opened) {
         std::string text = kTextConnectFailed;
         if (client.LastFailure() == CHttpClient::Failure::Refused) {
             text += "\n\n" + client.LastError();

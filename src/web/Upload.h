@@ -132,6 +132,12 @@ struct UploadSnapshot {
 std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
                                             const std::function<bool()>& zipAlbum);
 
+// The values of an upload of `project` to the service at `serviceAddress`: the account and
+// album texts the project holds, its theme style, the upload log and the "open the page"
+// preference. The files are the caller's (MakeUploadFileList).
+UploadSettings UploadSettingsFromProject(const CAlbumProject& project,
+                                         const std::string& serviceAddress);
+
 // One upload: the checks of the Start button, then the worker thread that sends the files and
 // ends the upload. The owner keeps the job alive until WM_UPLOAD_FINISHED; destroying a
 // running job stops and joins its worker.

@@ -128,8 +128,12 @@ TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
     auto project = disctest::MakeClassicProject(temp.Path(), 2, true);
     project->SetHtmlFileName("show.html");
     const std::string album = project->GetAlbumFolder();
-    WriteText(album + "/show.html", "<html></html>");
+    WriteText(album + "/show.html",
+              "<html><head><title>t</title></head><body><embed src=\"show.swf\"></body></html>");
     WriteText(album + "/res/style.css", "body{}");
+    WriteText(album + "/res/about.htm",
+              "<HTML><BODY><OBJECT data=\"../show.swf\"></OBJECT></BODY>");
+    WriteText(album + "/res/plain.html", "<html><body>text</body></html>");
     WriteText(album + "/images/1.jpg", "1");
     auto tree = CreateDiscTreeFromFolder(*project, {app, "", ""});
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
@@ -138,6 +142,22 @@ TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
                                         "show.html", "images/", "res/", "photos/"}));
     const std::string page = disctest::ReadText(tree->Root()->Find("Pictavo.html")->source);
     EXPECT_NE(page.find("url=show.html"), std::string::npos);
+
+    // The show's pages load the web player from the disc's root; the show folder is unchanged.
+    const DiscNode* show = tree->Root()->Find("show.html");
+    EXPECT_EQ(disctest::ReadText(show->source),
+              "<html><head><title>t</title><script src=\"ruffle/ruffle.js\"></script>\n</head>"
+              "<body><embed src=\"show.swf\"></body></html>");
+    EXPECT_EQ(show->source.rfind(temp / "out/", 0), std::string::npos);
+    EXPECT_NE(disctest::ReadText(album + "/show.html").find("<head><title>t</title></head>"),
+              std::string::npos);
+    const DiscNode* res = tree->Root()->Find("res");
+    EXPECT_EQ(disctest::ReadText(res->Find("about.htm")->source),
+              "<HTML><BODY><script src=\"../ruffle/ruffle.js\"></script>\n"
+              "<OBJECT data=\"../show.swf\"></OBJECT></BODY>");
+    EXPECT_EQ(res->Find("plain.html")->source, album + "/res/plain.html");
+    EXPECT_EQ(disc::WithPlayerScript("<embed src=x><script src=\"ruffle/ruffle.js\">", 0),
+              "<embed src=x><script src=\"ruffle/ruffle.js\">");
 }
 
 TEST(DiscTree, LongNamesAreShortenedToJolietLengthKeepingTheExtension) {

@@ -328,3 +328,20 @@ TEST(AppSettingsExchange, ResetLeavesFoldersLinkAndTarget) {
 }
 
 }  // namespace
+
+// Fault: a stored output or temporary folder that is refused was replaced by the documents
+// folders without a word.
+TEST_F(SettingsTest, RefusedFoldersAreReplacedAndReported) {
+    Store({{"OutputFolder", std::string("relative/out")}, {"TempFolder", std::string("tmp")}});
+    CAlbumProject project;
+    EXPECT_TRUE(project.LoadSettings(1024, 768));
+    const std::string documents = temp_ / "Documents/Pictavo Professional/";
+    EXPECT_EQ(project.GetOutputFolder(), documents + "output/");
+    EXPECT_EQ(project.GetTempFolder(), documents + "temp/");
+    const std::vector<std::string> expected = {
+        "The output folder \"relative/out\" is not an absolute folder; " + documents +
+            "output/ is used instead.",
+        "The temporary folder \"tmp\" is not an absolute folder; " + documents +
+            "temp/ is used instead."};
+    EXPECT_EQ(project.GetSettingsWarnings(), expected);
+}

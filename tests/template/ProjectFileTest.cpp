@@ -307,22 +307,23 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
     EXPECT_EQ(p.GetOutputFolder(), output_);  // a relative folder is not taken
     EXPECT_EQ(p.GetTempFolder(), temp_);      // the root is no temporary folder
     EXPECT_EQ(p.GetTitle(), "");              // Flash_Title missing: empty
-    ASSERT_EQ(p.GetPhotoCount(), 3);
+    // The entry that is missing is left out (an empty path is no photo) and the user is told.
+    ASSERT_EQ(p.GetPhotoCount(), 2);
     EXPECT_EQ(image::NodeText(p.GetPhoto(0)->szTitle), title150.substr(0, 100));
     EXPECT_EQ(p.GetPhoto(0)->nRotateAngle, 0);
-    EXPECT_EQ(image::NodeText(p.GetPhoto(1)->szPath), "");
-    EXPECT_EQ(image::NodeText(p.GetPhoto(1)->szTitle), "");
-    EXPECT_EQ(image::NodeText(p.GetPhoto(1)->szDescription), "");
-    EXPECT_EQ(image::NodeText(p.GetPhoto(1)->szUrl), "");
-    EXPECT_EQ(image::NodeText(p.GetPhoto(2)->szPath), "/p/c.jpg");
-    EXPECT_EQ(p.GetPhoto(2)->nRotateAngle, 270);
+    EXPECT_EQ(image::NodeText(p.GetPhoto(1)->szPath), "/p/c.jpg");
+    EXPECT_EQ(p.GetPhoto(1)->nRotateAngle, 270);
+    ASSERT_FALSE(p.GetLoadWarnings().empty());
+    EXPECT_NE(p.GetLoadWarnings().back().find("names 3 photos but holds 2"), std::string::npos);
 
     // A count far beyond any slide show is cut, not followed.
     const std::string huge = tree_.Write(
         "huge.ptv",
         "<Pictavo_Project Photo_count=\"2147483647\" Background_Music_Count=\"99999\"/>");
     ASSERT_EQ(p.LoadFromFile(huge, &error), 1) << error;
-    EXPECT_EQ(p.GetPhotoCount(), 10000);
+    EXPECT_EQ(p.GetPhotoCount(), 0);
+    ASSERT_FALSE(p.GetLoadWarnings().empty());
+    EXPECT_NE(p.GetLoadWarnings().front().find("only the first 10000 are read"), std::string::npos);
     EXPECT_EQ(p.GetTempFolder(), temp_);  // no Temp_Folder: the settings' folder stays
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include <httplib.h>
+
 #include "FakeService.h"
 #include "tests/support/ScopedTemp.h"
 #include "web/HttpClient.h"
@@ -316,6 +318,69 @@ TEST(HttpClient, StreamsALargeFileWithoutHoldingIt) {
     EXPECT_EQ(requests[0].parts[0].size, kSize);
     // Neither the client nor the test server kept the file: far less than its size.
     EXPECT_LT(grown, 64 * 1024) << "peak grew by " << grown << " KiB";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpClient, RefusesAServerWhoseCertificateIsNotTrusted) {
+    testsupport::ScopedTempFolder temp("web-tls");
+    const std::string cert = temp / "cert.pem";
+    const std::string key = temp / "key.pem";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
+        "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hello", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    for (int i = 0; i < 500 && !server.is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The server works for a client that does not check...
+    httplib::SSLClient unchecked("127.0.0.1", port);
+    unchecked.enable_server_certificate_verification(false);
+    const auto answer = unchecked.Get("/");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "hello");
+    // ...but this client checks the certificate before any account goes out.
+    CHttpClient client;
+    const std::string user = "me";
+    const std::string password = "secret";
+    EXPECT_FALSE(
+        client.Open("https://127.0.0.1:" + std::to_string(port) + "/", &user, &password, "agent"));
+    EXPECT_EQ(client.LastFailure(), CHttpClient::Failure::Connect) << client.LastError();
+    server.stop();
+    thread.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpClient, StopsWhileAServerKeepsTheHandshakeWaiting) {
+    webtest::DroppingServer silent(std::size_t(1) << 30);  // reads, never answers
+    const std::string url = "https" + silent.Url().substr(4);
+    CHttpClient client;
+    std::atomic<bool> stop{false};
+    client.SetProgressCallback([&](std::uint64_t, std::uint64_t) { return !stop.load(); });
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopped = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    EXPECT_FALSE(client.Open(url, nullptr, nullptr, "agent"));
+    const auto returned = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_EQ(client.LastFailure(), CHttpClient::Failure::Canceled) << client.LastError();
+    EXPECT_LT(returned - stopped, std::chrono::seconds(1));
 }
 
 }  // namespace

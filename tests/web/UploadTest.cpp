@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "FakeService.h"
+#include "document/AlbumProject.h"
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Utf8.h"
@@ -472,6 +473,91 @@ TEST(UploadLog, NewestEntryComesFirstAndTheOldFileIsKept) {
     std::string kept;
     ASSERT_TRUE(platform::ReadWholeFile(foreign, kept));
     EXPECT_EQ(kept, "<html>mine</html>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UploadSettingsFromProject, TakesAccountAlbumAndStyle) {
+    testsupport::ScopedTempFolder temp("web-project");
+    testsupport::ScopedEnv env;
+    env.Set("XDG_DOCUMENTS_DIR", temp / "documents");
+    CAlbumProject project;
+    project.NewProject();
+    project.SetAccount("pat", "pw");
+    project.SetUploadInfo("T", "D", "tag1 tag2", 1);
+    project.SetThemeStyle(1);
+    project.bOpenNimbalo = 0;
+    const web::UploadSettings s = web::UploadSettingsFromProject(project, "https://s.example");
+    EXPECT_EQ(s.serviceUrl, "https://s.example");
+    EXPECT_EQ(s.user, "pat");
+    EXPECT_EQ(s.password, "pw");
+    EXPECT_EQ(s.themeStyle, 1);
+    EXPECT_EQ(s.album.title, "T");
+    EXPECT_EQ(s.album.description, "D");
+    EXPECT_EQ(s.album.tags, "tag1 tag2");
+    EXPECT_EQ(s.album.privacy, 1);
+    EXPECT_FALSE(s.openPageLink);
+    EXPECT_EQ(s.logPath, project.GetUploadLogPath());
+    EXPECT_NE(s.logPath.find("upload.html"), std::string::npos);
+    EXPECT_TRUE(s.files.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MakeUploadFileList, MovieOrZipAfterTheThumbnail) {
+    testsupport::ScopedTempFolder temp("web-files");
+    CAlbumProject project;
+    project.NewProject();
+    project.SetOutputFolder(temp / "out");
+    project.SetTempFolder(temp / "tmp");
+    // No photos: no thumbnail, only the movie.
+    int zips = 0;
+    auto files = web::MakeUploadFileList(project, [&] {
+        ++zips;
+        return true;
+    });
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], temp / "out/" + project.GetSwfFileName());
+    EXPECT_EQ(zips, 0);
+    project.SetThemeStyle(1);
+    files = web::MakeUploadFileList(project, [&] {
+        ++zips;
+        return true;
+    });
+    EXPECT_EQ(files, std::vector<std::string>{project.GetUploadZipPath()});
+    EXPECT_EQ(zips, 1);
+    // A zip that could not be made is not listed.
+    EXPECT_TRUE(web::MakeUploadFileList(project, [] { return false; }).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UploadStop, WorksWhileConnecting) {
+    testsupport::ScopedTempFolder temp("web-stop");
+    std::ofstream(temp / "a.swf") << "FWS";
+    webtest::DroppingServer silent(std::size_t(1) << 30);
+    web::UploadSettings settings;
+    settings.serviceUrl = "https" + silent.Url().substr(4);
+    settings.files = {temp / "a.swf"};
+    platform::RecordingMessageSink page;
+    platform::RecordingMessageSink host;
+    RecordingPrompt prompt;
+    CUploadJob job(settings, page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stopped = std::chrono::steady_clock::now();
+    job.Stop();
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+    job.Join();
+    EXPECT_EQ(job.Snapshot().outcome, UploadOutcome::Canceled);
+    EXPECT_TRUE(prompt.boxes.empty());
 }
 
 }  // namespace

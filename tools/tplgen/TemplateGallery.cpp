@@ -163,10 +163,10 @@ std::vector<Group> Parameters(const GalleryTemplate& t, const Look& look, int cl
         o.thumbW = thumbW;
         o.thumbH = thumbH;
         const Layout L = ComputeLayout(o, t.width, t.height);
-        stage.items.push_back(Long("Slide width", "photoWidth", 9004,
-                                   static_cast<int>(L.photo.w), 100, 1600));
-        stage.items.push_back(Long("Slide height", "photoHeight", 9005,
-                                   static_cast<int>(L.photo.h), 100, 1200));
+        stage.items.push_back(
+            Long("Slide width", "photoWidth", 9004, static_cast<int>(L.photo.w), 100, 1600));
+        stage.items.push_back(
+            Long("Slide height", "photoHeight", 9005, static_cast<int>(L.photo.h), 100, 1200));
     }
     if (t.layout == "frame") {
         stage.items.push_back(Long("Frame width", "frameWidth", 9002, 10, 0, 60));

@@ -20,7 +20,8 @@ struct SizerMove {
 // The splitter between two panes of a page. The user drags the bar; a tracking bar follows the
 // pointer within the limits that keep both panes within their minimum and maximum sizes; on
 // release the page is told the distance (sizerMoved) and lays its children out again. Escape
-// or losing the focus during a drag cancels it without telling anything.
+// or losing the focus during a drag cancels it without telling anything. A page connects
+// sizerMoved and gives the previous pane that much more room (and the next pane that much less).
 class CSizerBar : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 
 #include "app/core/UIDataManager.h"
 #include "app/core/WindowMessage.h"
+#include "app/options/DlgOptions.h"
 #include "app/shell/OrbaliaDialog.h"
 #include "app/shell/PictavoApp.h"
 #include "app/shell/RecentFileList.h"
@@ -14,10 +15,6 @@
 #include "app/shell/ShellPrompts.h"
 #include "document/AlbumProject.h"
 #include "platform/RegistryStore.h"
-
-#ifdef PICTAVO_HAVE_OPTIONS_DIALOG
-#include "app/options/OptionsDlg.h"
-#endif
 
 namespace app {
 
@@ -462,13 +459,9 @@ bool COrbaliaDialog::OpenRecentProject(const QString& path) {
 }
 
 void COrbaliaDialog::OnOptions() {
-#ifdef PICTAVO_HAVE_OPTIONS_DIALOG
-    COptionsDlg dialog(app_.Settings(), this);
-    dialog.exec();
-#else
-    prompts_.Tell(this, tr("The Options dialog is not available in this build."), kAppName,
-                  QMessageBox::Information);
-#endif
+    // The dialog edits the project's copies of the settings; they are saved at exit.
+    COptionsDlg dialog(GetAlbumProject(), this);
+    app_.runDialog(&dialog);
 }
 
 void COrbaliaDialog::OnOpenLink(int id) {

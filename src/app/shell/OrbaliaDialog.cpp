@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "app/controls/BufferedPaintDC.h"
 #include "app/controls/ImageButtonStrip.h"
 #include "app/core/ColorConvert.h"
@@ -71,6 +73,20 @@ protected:
     }
 };
 
+// For the start-up benchmark: with PICTAVO_EXIT_AFTER_FIRST_PAINT set, the first paint of the
+// main window prints "first-paint" and ends the program.
+void NoteFirstPaint(QWidget* window) {
+    static bool painted = false;
+    if (painted || !qEnvironmentVariableIsSet("PICTAVO_EXIT_AFTER_FIRST_PAINT")) {
+        return;
+    }
+    painted = true;
+    std::fputs("first-paint\n", stdout);
+    std::fflush(stdout);
+    QMetaObject::invokeMethod(
+        window, [window] { static_cast<QDialog*>(window)->done(0); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 // The area below the menu: paints the skin around the workspace.
@@ -83,6 +99,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        // The window is drawn in this call; its end is queued behind it.
+        NoteFirstPaint(window());
         CBufferedPaintDC dc(this, event->rect());
         QPainter& p = dc.painter();
         if (workspace && workspace->isVisible()) {

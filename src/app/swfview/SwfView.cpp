@@ -3,6 +3,7 @@
 #include "app/swfview/SwfFolderAccess.h"
 #include "platform/AppFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,6 +43,9 @@ void SwfView::RegisterUrlScheme() {
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
                     QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
     QWebEngineUrlScheme::registerScheme(scheme);
+    // The web view shares its drawing context with the windows; Qt asks for this before the
+    // application object exists.
+    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
 }
 

@@ -2,12 +2,14 @@
 
 #include <QVBoxLayout>
 
+#include "app/core/UIDataManager.h"
 #include "steps/photo/CDlgEditor.h"
 
 namespace steps {
 
 CDialogAlbumPhoto::CDialogAlbumPhoto(CAlbumProject& project, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CDialogAlbumPhoto"));
+    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogAlbumPhoto"), this);
     editor_ = new CDlgEditor(project, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,14 +1,16 @@
 #include "steps/photo/CDialogStepPhoto.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-#include <QSplitter>
-#include <QToolButton>
-#include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/controls/ImageButtonStrip.h"
+#include "app/controls/SizerBar.h"
+#include "app/core/StringTable.h"
+#include "app/core/UIDataManager.h"
 #include "app/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/CDialogAlbumPhoto.h"
@@ -22,54 +24,41 @@
 
 namespace steps {
 
+namespace {
+constexpr app::_STRIP_BUTTON_INFO kStrip[] = {
+    {1, CPanelStep1Top::ExplorerPage, 0, 0, 168, 38, 57480},
+    {1, CPanelStep1Top::TransitionPage, 169, 0, 169, 38, 57481},
+    {1, CPanelStep1Top::PhotoInfoPage, 341, 0, 163, 38, 57482},
+};
+constexpr app::_STRIP_BITMAP_IDS kStripBitmaps{319, 318, 316, 317};
+constexpr int kSizerId = 1177;
+}  // namespace
+
 CDialogStepPhoto::CDialogStepPhoto(CAlbumProject& project, QWidget* parent)
     : QWidget(parent), project_(project) {
     setObjectName(QStringLiteral("CDialogStepPhoto"));
+    app::CUIDataManager& registry = app::GetUIDataManager();
+    registry.RegisterWindow(QStringLiteral("CDialogStepPhoto"), this);
     top_ = new CPanelStep1Top(project_, this);
+    registry.RegisterWindow(QStringLiteral("CPanelStep1Top"), top_);
+    sizer_ = new app::CSizerBar(this, kSizerId);
+    sizer_->setObjectName(QStringLiteral("photoStepSizer"));
     bottom_ = new CPanelStep1Bottom(project_, this);
+    registry.RegisterWindow(QStringLiteral("CPanelStep1Bottom"), bottom_);
+    top_->setMinimumHeight(kMinTopHeight);
+    bottom_->setMinimumHeight(kMinBottomHeight);
+    sizer_->SetPanes(top_, bottom_);
+    connect(sizer_, &app::CSizerBar::sizerMoved, this, &CDialogStepPhoto::OnSizerMoved);
 
-    auto* stripBar = new QWidget(this);
-    stripBar->setObjectName(QStringLiteral("photoStepStrip"));
-    stripBar->setFixedHeight(kStripHeight);
-    auto* row = new QHBoxLayout(stripBar);
-    row->setContentsMargins(15, 4, 0, 2);
-    row->setSpacing(2);
-    const char* texts[3] = {"Photo Explorer", "Transition", "Photo Properties"};
-    const char* tips[3] = {"Show File Explorer Panel", "Show transition effect panel",
-                           "Show photo properties panel"};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(stripBar);
-        b->setObjectName(QStringLiteral("stepStrip%1").arg(i));
-        b->setText(tr(texts[i]));
-        b->setToolTip(tr(tips[i]));
-        b->setMinimumWidth(150);
-        b->setFixedHeight(32);
-        connect(b, &QToolButton::clicked, this, [this, i] {
-            QCoreApplication::postEvent(
-                this, new app::WindowMessageEvent(WM_PHOTOSTEP_STRIP_COMMAND,
-                                                  static_cast<std::uintptr_t>(i), 0));
-        });
-        strip_[static_cast<std::size_t>(i)] = b;
-        row->addWidget(b);
-    }
-    row->addStretch(1);
-
-    splitter_ = new QSplitter(Qt::Vertical, this);
-    splitter_->setObjectName(QStringLiteral("photoStepSizer"));
-    splitter_->setHandleWidth(kSizerHeight);
-    splitter_->setChildrenCollapsible(false);
-    splitter_->addWidget(top_);
-    splitter_->addWidget(bottom_);
-    splitter_->setStretchFactor(0, 0);
-    splitter_->setStretchFactor(1, 1);
-    connect(splitter_, &QSplitter::splitterMoved, this,
-            [this] { project_.SetSplitPhotoStep(top_->height()); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(stripBar);
-    layout->addWidget(splitter_, 1);
+    app::AddResStrings({{57480, "Show File Explorer Panel"},
+                        {57481, "Show transition effect panel"},
+                        {57482, "Show photo properties panel"}});
+    strip_ = new app::CImageButtonStrip(this);
+    strip_->setObjectName(QStringLiteral("photoStepStrip"));
+    strip_->SetButtons(static_cast<int>(std::size(kStrip)), kStrip, kStripBitmaps);
+    strip_->SetNotify(this, WM_PHOTOSTEP_STRIP_COMMAND);
+    strip_->CreateToolTips();
+    strip_->setGeometry(15, 0, 492, kStripHeight);
 
     // Wiring between the pages.
     CDlgEditor* editor = Editor();
@@ -89,17 +78,32 @@ CDlgEditor* CDialogStepPhoto::Editor() const {
     return bottom_->AlbumPage()->Editor();
 }
 
-void CDialogStepPhoto::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (sized_) return;
-    sized_ = true;
-    int height = project_.GetSplitPhotoStep();
-    if (height <= 0) {
-        const QScreen* screen = QApplication::primaryScreen();
-        height = screen && screen->size().height() < 769 ? 320 : 480;
+void CDialogStepPhoto::resizeEvent(QResizeEvent*) {
+    LayoutPanels();
+}
+
+void CDialogStepPhoto::LayoutPanels() {
+    if (topHeight_ < 0) {
+        // First layout: the stored height, or one chosen by the screen for a new installation.
+        topHeight_ = project_.GetSplitPhotoStep();
+        if (topHeight_ <= 0) {
+            const QScreen* screen = QApplication::primaryScreen();
+            topHeight_ = screen && screen->size().height() < 769 ? 320 : 480;
+        }
     }
-    const int total = splitter_->height() - splitter_->handleWidth();
-    splitter_->setSizes({height, std::max(1, total - height)});
+    const int room = height() - kStripHeight - kSizerHeight;
+    const int top = std::clamp(topHeight_, std::min(kMinTopHeight, room),
+                               std::max(std::min(kMinTopHeight, room), room - kMinBottomHeight));
+    top_->setGeometry(0, kStripHeight, width(), top);
+    sizer_->setGeometry(0, kStripHeight + top, width(), kSizerHeight);
+    bottom_->setGeometry(0, kStripHeight + top + kSizerHeight, width(), std::max(0, room - top));
+}
+
+void CDialogStepPhoto::OnSizerMoved(const app::SizerMove& move) {
+    topHeight_ = top_->height() + move.y;
+    LayoutPanels();
+    topHeight_ = top_->height();
+    project_.SetSplitPhotoStep(topHeight_);
 }
 
 bool CDialogStepPhoto::event(QEvent* e) {
@@ -127,31 +131,44 @@ bool CDialogStepPhoto::event(QEvent* e) {
 
 void CDialogStepPhoto::MarkStrip(int current) {
     // The button of the page on show is drawn disabled.
-    for (int i = 0; i < 3; ++i) strip_[static_cast<std::size_t>(i)]->setEnabled(i != current);
+    strip_->EnableAllButtons(false);
+    strip_->DisableButton(current, true);
+}
+
+bool CDialogStepPhoto::ShowTop(int page) {
+    auto* top = app::GetUIDataManager().Lookup<CPanelStep1Top>(QStringLiteral("CPanelStep1Top"));
+    if (!top) {
+        QMessageBox::warning(this, QApplication::applicationName(), tr("Unexptected error!"));
+        return false;
+    }
+    switch (page) {
+        case CPanelStep1Top::ExplorerPage:
+            top->ShowExplorerBar();
+            break;
+        case CPanelStep1Top::TransitionPage:
+            top->ShowTransitionEffect();
+            break;
+        default:
+            top->ShowPhotoInfo();
+            break;
+    }
+    MarkStrip(page);
+    return true;
 }
 
 void CDialogStepPhoto::ShowExplorerPanel() {
-    top_->ShowExplorerBar();
-    MarkStrip(CPanelStep1Top::ExplorerPage);
+    ShowTop(CPanelStep1Top::ExplorerPage);
 }
-
 void CDialogStepPhoto::ShowTransitionPage() {
-    top_->ShowTransitionEffect();
-    MarkStrip(CPanelStep1Top::TransitionPage);
+    ShowTop(CPanelStep1Top::TransitionPage);
 }
-
 void CDialogStepPhoto::ShowPhotoInfoPanel() {
-    top_->ShowPhotoInfo();
-    MarkStrip(CPanelStep1Top::PhotoInfoPage);
+    ShowTop(CPanelStep1Top::PhotoInfoPage);
 }
 
 void CDialogStepPhoto::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, kStripHeight);
-    g.setColorAt(0, QColor(246, 248, 252));
-    g.setColorAt(1, QColor(232, 237, 245));
-    p.fillRect(QRect(0, 0, width(), kStripHeight), g);
-    p.fillRect(QRect(0, kStripHeight, width(), height() - kStripHeight), QColor(232, 237, 245));
+    p.fillRect(QRect(0, 0, width(), kStripHeight), QColor(238, 242, 247));
 }
 
 }  // namespace steps

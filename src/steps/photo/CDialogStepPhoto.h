@@ -2,11 +2,13 @@
 
 #include <QWidget>
 
-#include <array>
-
 class CAlbumProject;
-class QSplitter;
-class QToolButton;
+
+namespace app {
+class CImageButtonStrip;
+class CSizerBar;
+struct SizerMove;
+}  // namespace app
 
 namespace steps {
 
@@ -16,12 +18,14 @@ class CPanelStep1Top;
 
 // The photo step: a strip of three buttons choosing the top panel's page (explorer,
 // transition, photo properties), the top panel, a sizer bar, and the timeline below. The top
-// panel's height survives the run in the settings.
+// panel's height survives the run in the settings; only the bottom panel follows the window.
 class CDialogStepPhoto : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kStripHeight = 40;
     static constexpr int kSizerHeight = 10;
+    static constexpr int kMinTopHeight = 120;
+    static constexpr int kMinBottomHeight = 180;
 
     explicit CDialogStepPhoto(CAlbumProject& project, QWidget* parent = nullptr);
 
@@ -32,26 +36,31 @@ public:
     CPanelStep1Top* TopPanel() const { return top_; }
     CPanelStep1Bottom* BottomPanel() const { return bottom_; }
     CDlgEditor* Editor() const;
-    QSplitter* Sizer() const { return splitter_; }
-    QToolButton* StripButton(int id) const { return strip_[static_cast<std::size_t>(id)]; }
+    app::CSizerBar* Sizer() const { return sizer_; }
+    app::CImageButtonStrip* Strip() const { return strip_; }
+    // The top panel's height as laid out (-1 before the first layout).
+    int TopHeight() const { return topHeight_; }
 
 signals:
     void statusTextChanged(const QString& text);
 
 protected:
     bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void LayoutPanels();
+    void OnSizerMoved(const app::SizerMove& move);
     void MarkStrip(int current);
+    bool ShowTop(int page);
 
     CAlbumProject& project_;
     CPanelStep1Top* top_ = nullptr;
     CPanelStep1Bottom* bottom_ = nullptr;
-    QSplitter* splitter_ = nullptr;
-    std::array<QToolButton*, 3> strip_{};
-    bool sized_ = false;
+    app::CSizerBar* sizer_ = nullptr;
+    app::CImageButtonStrip* strip_ = nullptr;
+    int topHeight_ = -1;
 };
 
 }  // namespace steps

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <thread>
 
+#include "app/controls/ImageButtonStrip.h"
+#include "app/core/StringTable.h"
+#include "app/core/UIDataManager.h"
 #include "app/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
@@ -30,19 +32,16 @@ namespace steps {
 
 namespace {
 
-struct StripEntry {
-    int id;
-    const char* text;
-    const char* tooltip;
+// The strip's buttons: enabled, id, x, y, width, height, tooltip text.
+constexpr app::_STRIP_BUTTON_INFO kStrip[] = {
+    {1, CDlgEditor::BtnAdd, 11, 0, 85, 31, 120},
+    {1, CDlgEditor::BtnAddFolder, 100, 0, 114, 31, 57491},
+    {1, CDlgEditor::BtnRemove, 218, 0, 83, 31, 121},
+    {1, CDlgEditor::BtnRotateCcw, 323, 0, 82, 31, 122},
+    {1, CDlgEditor::BtnRotateCw, 410, 0, 88, 31, 123},
+    {1, CDlgEditor::BtnEdit, 514, 0, 86, 31, 124},
 };
-constexpr StripEntry kStrip[] = {
-    {CDlgEditor::BtnAdd, "Add", "Add photo(s) to current project"},
-    {CDlgEditor::BtnAddFolder, "Add Folder", "Add all photos in selected folder"},
-    {CDlgEditor::BtnRemove, "Remove", "Delete selected photo(s) from current project"},
-    {CDlgEditor::BtnRotateCcw, "Rotate Left", "Rotate photo(s) counterclockwise 90 degree"},
-    {CDlgEditor::BtnRotateCw, "Rotate Right", "Rotate photo(s) clockwise 90 degree"},
-    {CDlgEditor::BtnEdit, "Edit", "View current selected photo"},
-};
+constexpr app::_STRIP_BITMAP_IDS kStripBitmaps{147, 149, 150, 151};
 
 int LoaderThreads() {
     const unsigned n = std::thread::hardware_concurrency();
@@ -81,7 +80,11 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(4);
-    layout->addWidget(strip_);
+    auto* stripRow = new QHBoxLayout;
+    stripRow->setContentsMargins(12, 0, 0, 0);
+    stripRow->addWidget(strip_);
+    stripRow->addStretch(1);
+    layout->addLayout(stripRow);
     layout->addWidget(notice_);
     layout->addWidget(list_, 1);
 
@@ -102,10 +105,13 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
                 }
             });
     connect(list_, &CTimelineListCtrl::emptyAreaDoubleClicked, this, &CDlgEditor::AddPhotos);
+    connect(list_, &CTimelineListCtrl::deletePressed, this, &CDlgEditor::RemoveSelectedPhotos);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedPhoto(); });
     connect(list_, &CTimelineListCtrl::transitionSpotPressed, this,
             [this] { emit transitionPageWanted(); });
 
+    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDlgEditor"), this);
+    app::GetUIDataManager().RegisterWindow(QStringLiteral("CTimelineListCtrl"), list_);
     currentFolder_ = project_.GetLastFolder();
     UpdateCommandState();
 }
@@ -117,37 +123,18 @@ void CDlgEditor::SetExplorerList(CExplorerFileListCtrl* list) {
 }
 
 void CDlgEditor::BuildStrip() {
-    strip_ = new QWidget(this);
+    app::AddResStrings({{120, "Add photo(s) to current project"},
+                        {57491, "Add all photos in selected folder"},
+                        {121, "Delete selected photo(s) from current project"},
+                        {122, "Rotate photo(s) counterclockwise 90 degree"},
+                        {123, "Rotate photo(s) clockwise 90 degree"},
+                        {124, "View current selected photo"}});
+    strip_ = new app::CImageButtonStrip(this);
     strip_->setObjectName(QStringLiteral("editorStrip"));
-    strip_->setFixedHeight(31);
-    auto* row = new QHBoxLayout(strip_);
-    row->setContentsMargins(12, 0, 0, 0);
-    row->setSpacing(4);
-    stripButtons_.assign(6, nullptr);
-    for (const StripEntry& e : kStrip) {
-        auto* b = new QToolButton(strip_);
-        b->setObjectName(QStringLiteral("strip%1").arg(e.id));
-        b->setText(tr(e.text));
-        b->setToolTip(tr(e.tooltip));
-        b->setAutoRaise(true);
-        b->setFixedHeight(28);
-        b->setMinimumWidth(80);
-        const int id = e.id;
-        connect(b, &QToolButton::clicked, this, [this, id] {
-            QCoreApplication::postEvent(
-                this, new app::WindowMessageEvent(WM_EDITOR_STRIP_COMMAND,
-                                                  static_cast<std::uintptr_t>(id), 0));
-        });
-        stripButtons_[static_cast<std::size_t>(id)] = b;
-        row->addWidget(b);
-    }
-    row->addStretch(1);
-}
-
-QToolButton* CDlgEditor::StripButtonById(int id) const {
-    return id >= 0 && id < static_cast<int>(stripButtons_.size())
-               ? stripButtons_[static_cast<std::size_t>(id)]
-               : nullptr;
+    strip_->SetButtons(static_cast<int>(std::size(kStrip)), kStrip, kStripBitmaps);
+    strip_->SetNotify(this, WM_EDITOR_STRIP_COMMAND);
+    strip_->CreateToolTips();
+    strip_->setFixedSize(602, 31);
 }
 
 void CDlgEditor::BuildContextMenu() {
@@ -601,7 +588,11 @@ void CDlgEditor::UpdateCommandState() {
     UpdateStatusText();
     const bool any = GetSelectedCount() > 0;
     for (int id : {BtnRemove, BtnRotateCcw, BtnRotateCw, BtnEdit}) {
-        if (QToolButton* b = StripButtonById(id)) b->setEnabled(any);
+        if (any) {
+            strip_->EnableButton(id, id == BtnEdit);
+        } else {
+            strip_->DisableButton(id, id == BtnEdit);
+        }
     }
 }
 

@@ -15,11 +15,11 @@
 class CAlbumProject;
 class QLabel;
 class QMenu;
-class QToolButton;
 
 namespace app {
+class CImageButtonStrip;
 class QtMessageSink;
-}
+}  // namespace app
 
 namespace steps {
 
@@ -101,7 +101,7 @@ public:
     CTimelineListCtrl* List() const { return list_; }
     CTimelineModel* Model() const { return model_; }
     CAlbumProject& Project() const { return project_; }
-    QToolButton* StripButtonById(int id) const;
+    app::CImageButtonStrip* Strip() const { return strip_; }
     // Why the files of the last add were refused (empty when none was).
     const QStringList& LastRefusals() const { return refusals_; }
     // The current folder of the Add Photos dialog (ends with '/').
@@ -142,8 +142,7 @@ private:
     CTimelineListCtrl* list_ = nullptr;
     CTimelineDelegate* delegate_ = nullptr;
     QLabel* notice_ = nullptr;
-    QWidget* strip_ = nullptr;
-    std::vector<QToolButton*> stripButtons_;
+    app::CImageButtonStrip* strip_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     std::unique_ptr<app::QtMessageSink> sink_;
     std::unique_ptr<CThumbnailLoader> loader_;

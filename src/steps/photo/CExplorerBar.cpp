@@ -8,14 +8,26 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScreen>
-#include <QSplitter>
 #include <QTreeView>
 
+#include "app/controls/SizerBar.h"
+#include "app/core/UIDataManager.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
 
+#include <algorithm>
+
 namespace steps {
+
+namespace {
+constexpr int kMargin = 8;
+constexpr int kTop = 12;
+constexpr int kBottom = 6;
+constexpr int kSizerWidth = 9;
+constexpr int kMinPane = 120;
+}  // namespace
 
 CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
     : QWidget(parent), project_(project) {
@@ -36,22 +48,16 @@ CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
 
     list_ = new CExplorerFileListCtrl(project_, this);
 
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setObjectName(QStringLiteral("explorerSizer"));
-    splitter_->setHandleWidth(9);
-    splitter_->setChildrenCollapsible(false);
-    splitter_->addWidget(tree_);
-    splitter_->addWidget(list_);
-    splitter_->setStretchFactor(1, 1);
+    sizer_ = new app::CSizerBar(this, 1174);
+    sizer_->setObjectName(QStringLiteral("explorerSizer"));
+    tree_->setMinimumWidth(kMinPane);
+    list_->setMinimumWidth(kMinPane);
+    sizer_->SetPanes(tree_, list_);
+    connect(sizer_, &app::CSizerBar::sizerMoved, this, &CExplorerBar::OnSizerMoved);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 12, 8, 6);
-    layout->addWidget(splitter_);
-
+    connect(dirs_, &QFileSystemModel::directoryLoaded, this, &CExplorerBar::OnTreeLoaded);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CExplorerBar::OnTreeSelection);
-    connect(splitter_, &QSplitter::splitterMoved, this,
-            [this] { project_.SetSplitExplorer(tree_->width()); });
     connect(list_, &CExplorerFileListCtrl::folderOpened, this,
             [this](const QString& folder) { SelectFolder(folder.toStdString()); });
     BuildMenu();
@@ -64,17 +70,32 @@ CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
     list_->FillFolder(start);
 }
 
-void CExplorerBar::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (sized_) return;
-    sized_ = true;
-    int width = project_.GetSplitExplorer();
-    if (width <= 0) {
-        const QScreen* screen = QApplication::primaryScreen();
-        width = screen && screen->size().width() <= 1024 ? 180 : 260;
+void CExplorerBar::resizeEvent(QResizeEvent*) {
+    LayoutPanes();
+}
+
+void CExplorerBar::LayoutPanes() {
+    if (treeWidth_ < 0) {
+        treeWidth_ = project_.GetSplitExplorer();
+        if (treeWidth_ <= 0) {
+            const QScreen* screen = QApplication::primaryScreen();
+            treeWidth_ = screen && screen->size().width() <= 1024 ? 180 : 260;
+        }
     }
-    splitter_->setSizes(
-        {width, std::max(1, splitter_->width() - width - splitter_->handleWidth())});
+    const int room = width() - 2 * kMargin - kSizerWidth;
+    const int lo = std::min(kMinPane, room);
+    const int tree = std::clamp(treeWidth_, lo, std::max(lo, room - kMinPane));
+    const int h = std::max(0, height() - kTop - kBottom);
+    tree_->setGeometry(kMargin, kTop, tree, h);
+    sizer_->setGeometry(kMargin + tree, kTop, kSizerWidth, h);
+    list_->setGeometry(kMargin + tree + kSizerWidth, kTop, std::max(0, room - tree), h);
+}
+
+void CExplorerBar::OnSizerMoved(const app::SizerMove& move) {
+    treeWidth_ = tree_->width() + move.x;
+    LayoutPanes();
+    treeWidth_ = tree_->width();
+    project_.SetSplitExplorer(treeWidth_);
 }
 
 std::string CExplorerBar::GetCurrentFolder() const {
@@ -87,18 +108,35 @@ std::string CExplorerBar::GetCurrentFolder() const {
 
 void CExplorerBar::SelectFolder(const std::string& folder) {
     selecting_ = true;
-    QString path = QDir::cleanPath(QString::fromStdString(folder));
+    const QString path = QDir::cleanPath(QString::fromStdString(folder));
     const QModelIndex i = dirs_->index(path);
     if (i.isValid()) {
         tree_->setCurrentIndex(i);
         tree_->expand(i);
-        tree_->scrollTo(i);
+        tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    }
+    // The tree reads folders lazily: select again as the way to the folder arrives.
+    pendingSelect_ = path;
+    selecting_ = false;
+}
+
+void CExplorerBar::OnTreeLoaded(const QString& loaded) {
+    if (pendingSelect_.isEmpty()) return;
+    if (!pendingSelect_.startsWith(loaded)) return;
+    const QString target = pendingSelect_;
+    if (loaded == target) pendingSelect_.clear();
+    selecting_ = true;
+    const QModelIndex i = dirs_->index(target);
+    if (i.isValid()) {
+        tree_->setCurrentIndex(i);
+        tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
     }
     selecting_ = false;
 }
 
 void CExplorerBar::OnTreeSelection() {
     if (selecting_) return;
+    pendingSelect_.clear();  // the user chose
     const QModelIndex i = tree_->currentIndex();
     const std::string path = GetCurrentFolder();
     if (path.empty()) return;

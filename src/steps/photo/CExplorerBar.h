@@ -7,8 +7,12 @@
 class CAlbumProject;
 class QFileSystemModel;
 class QMenu;
-class QSplitter;
 class QTreeView;
+
+namespace app {
+class CSizerBar;
+struct SizerMove;
+}  // namespace app
 
 namespace steps {
 
@@ -27,26 +31,32 @@ public:
     void SelectFolder(const std::string& folder);
     CExplorerFileListCtrl* FileList() const { return list_; }
     QTreeView* Tree() const { return tree_; }
-    QSplitter* Splitter() const { return splitter_; }
+    app::CSizerBar* Sizer() const { return sizer_; }
+    // The tree's width as laid out (-1 before the first layout).
+    int TreeWidth() const { return treeWidth_; }
     QMenu* ContextMenu() const { return menu_; }
     // The view menu's check marks follow the list's thumbnail width.
     void UpdateMenuChecks();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnTreeSelection();
+    void OnTreeLoaded(const QString& folder);
     void BuildMenu();
+    void LayoutPanes();
+    void OnSizerMoved(const app::SizerMove& move);
 
     CAlbumProject& project_;
     QFileSystemModel* dirs_ = nullptr;
     QTreeView* tree_ = nullptr;
-    QSplitter* splitter_ = nullptr;
+    app::CSizerBar* sizer_ = nullptr;
     CExplorerFileListCtrl* list_ = nullptr;
     QMenu* menu_ = nullptr;
     bool selecting_ = false;
-    bool sized_ = false;
+    int treeWidth_ = -1;
+    QString pendingSelect_;  // a folder to select once the tree has read its way to it
 };
 
 }  // namespace steps

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/core/UIDataManager.h"
 #include "steps/photo/CDialogPhotoProperties.h"
 
 namespace steps {
@@ -11,6 +12,7 @@ CPanelPhotoInfo::CPanelPhotoInfo(CAlbumProject& project, QWidget* parent) : QWid
     properties_ = new CDialogPhotoProperties(project, this);
     properties_->resize(properties_->minimumSize().expandedTo(QSize(560, 260)));
     properties_->show();
+    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogPhotoProperties"), properties_);
 }
 
 void CPanelPhotoInfo::resizeEvent(QResizeEvent*) {

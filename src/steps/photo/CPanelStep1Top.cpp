@@ -3,6 +3,7 @@
 #include <QStackedLayout>
 
 #include "app/controls/BlankStatic.h"
+#include "app/core/UIDataManager.h"
 #include "steps/photo/CExplorerBar.h"
 #include "steps/photo/CPanelPhotoInfo.h"
 
@@ -19,6 +20,10 @@ CPanelStep1Top::CPanelStep1Top(CAlbumProject& project, QWidget* parent) : QWidge
     stack_->addWidget(explorer_);
     stack_->addWidget(transition_);
     stack_->addWidget(info_);
+    app::CUIDataManager& registry = app::GetUIDataManager();
+    registry.RegisterWindow(QStringLiteral("CPanelStep1Top"), this);
+    registry.RegisterWindow(QStringLiteral("CExplorerBar"), explorer_);
+    registry.RegisterWindow(QStringLiteral("CPanelPhotoInfo"), info_);
     ShowExplorerBar();
 }
 
@@ -48,6 +53,7 @@ void CPanelStep1Top::SetTransitionPage(QWidget* page) {
     stack_->insertWidget(TransitionPage, page);
     stack_->removeWidget(old);
     old->deleteLater();
+    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogTransitionEffect"), page);
     stack_->setCurrentIndex(current);
 }
 

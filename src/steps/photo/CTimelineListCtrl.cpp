@@ -1,6 +1,7 @@
 #include "steps/photo/CTimelineListCtrl.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <QDrag>
@@ -93,6 +94,14 @@ void CTimelineListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QListView::mouseDoubleClickEvent(event);
+}
+
+void CTimelineListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        emit deletePressed();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 QPixmap CTimelineListCtrl::SelectionDragImage(QPoint* origin) const {

@@ -41,11 +41,13 @@ signals:
     void filesDropped(const QStringList& paths, int target, bool fromExplorer);
     void transitionSpotPressed(int row);
     void emptyAreaDoubleClicked();
+    void deletePressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

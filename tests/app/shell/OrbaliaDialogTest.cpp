@@ -1,6 +1,7 @@
 #include "app/shell/OrbaliaDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "app/core/Skin.h"
 #include "app/core/UIDataManager.h"
 #include "app/core/WindowMessage.h"
+#include "app/options/DlgOptions.h"
 #include "app/shell/PanelWorkspace.h"
 #include "document/AlbumProject.h"
 
@@ -386,13 +388,31 @@ TEST_F(WindowFixture, CreateCommandsChooseTheOutputAndShowThePublishStep) {
     }
 }
 
-#ifndef PICTAVO_HAVE_OPTIONS_DIALOG
-TEST_F(WindowFixture, OptionsCommandSaysTheDialogIsMissing) {
-    window->OnCommand(32797);
-    ASSERT_EQ(f.prompts->told.size(), 1);
-    EXPECT_TRUE(f.prompts->told[0].contains(QStringLiteral("not available")));
+TEST(OptionsCommandTest, OptionsChangedInTheDialogSurviveARestart) {
+    ShellFixture f;
+    f.Start();
+    GetAlbumProject().bTruncateMusic = 1;
+    bool ran = false;
+    f.app->runDialog = [&ran](QWidget* dialog) {
+        ran = true;
+        ASSERT_NE(qobject_cast<app::COptionsDlg*>(dialog), nullptr);
+        auto* truncate = dialog->findChild<QCheckBox*>(QStringLiteral("truncateMusic"));
+        ASSERT_NE(truncate, nullptr);
+        ASSERT_TRUE(truncate->isChecked());
+        truncate->setChecked(false);
+        static_cast<QDialog*>(dialog)->accept();
+    };
+    f.app->MainWindow()->OnCommand(32797);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(GetAlbumProject().bTruncateMusic, 0);
+    ASSERT_TRUE(f.app->ExitInstance());
+
+    GetAlbumProject().bTruncateMusic = 1;
+    f.app = std::make_unique<app::CPictavoApp>(std::make_unique<shelltest::ScriptedPrompts>());
+    f.app->InitInstance();
+    EXPECT_EQ(GetAlbumProject().bTruncateMusic, 0);
+    f.app->ExitInstance();
 }
-#endif
 
 }  // namespace
 

@@ -16,6 +16,20 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef PICTAVO_SANITIZED
+// The system's web engine library frees some of its own objects with a mismatched size; the
+// sanitizer sees that inside the library, not in this code. Only that check is relaxed, for
+// this binary only.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+// The web engine keeps objects of its own (and of the font library it loads) until the
+// process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 using app::SwfFolderAccess;
@@ -87,6 +101,26 @@ TEST(SwfViewTest, OnlyFilesInsideTheFolderResolve) {
                 resolved->startsWith(QFileInfo(root).canonicalFilePath() + QLatin1Char('/')));
         }
     }
+}
+
+TEST(SwfViewTest, WithoutThePlayerTheViewSaysWhyInOneLine) {
+    testsupport::ScopedTempFolder empty("noplayer");
+    testsupport::ScopedEnv env;
+    env.Set("PICTAVO_APP_FOLDER", empty.Path());
+    SwfView view;
+    view.resize(300, 200);
+    view.show();
+    EXPECT_FALSE(view.IsAvailable());
+    const QString reason = view.UnavailableReason();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QLatin1Char('\n')));
+    auto* label = view.findChild<QLabel*>(QStringLiteral("reason"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), reason);
+    ASSERT_TRUE(view.SetFolder(QString::fromStdString(empty.Path())));
+    EXPECT_FALSE(view.LoadMovie(QStringLiteral("any.swf")));
+    EXPECT_EQ(view.LastError(), reason);
 }
 
 // Waits until `done` holds or the view gave up with its reason.

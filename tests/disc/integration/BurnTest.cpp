@@ -180,8 +180,8 @@ TEST_F(BurnTest, AFullMediumFails) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
     auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
     const BurnRun run = Burn("stdio:/dev/full", *tree);
-    EXPECT_NE(run.result, 0);
-    EXPECT_FALSE(run.error.empty());
+    EXPECT_EQ(run.result, kBurnFailed);
+    EXPECT_EQ(run.error.rfind("Writing the disc failed", 0), 0u) << run.error;
     ExpectDoneOnceAtTheEnd(run);
 }
 
@@ -232,8 +232,8 @@ TEST_F(BurnTest, ADriveThatVanishesMidWriteFails) {
     const BurnRun run = Burn("stdio:" + fifo, tree);
     drive.join();
     EXPECT_GE(taken.load(), 1024 * 1024);
-    EXPECT_NE(run.result, 0);
-    EXPECT_FALSE(run.error.empty());
+    EXPECT_EQ(run.result, kBurnFailed);
+    EXPECT_EQ(run.error.rfind("Writing the disc failed", 0), 0u) << run.error;
     ExpectDoneOnceAtTheEnd(run);
 }
 
@@ -319,4 +319,43 @@ TEST_F(BurnTest, TheEngineStartsAgainAfterAShutdown) {
     const BurnRun run = Burn("stdio:" + image, *tree);
     EXPECT_EQ(run.result, 0) << run.error;
     EXPECT_TRUE(Contains(ListIso(image, true), "/myalbum.swf"));
+}
+
+TEST_F(BurnTest, DrivesAreListedInOrderAndUnopenableOnesLeftOut) {
+    const std::string second = temp / "second.iso";
+    CDriveManager manager;
+    manager.SetScanSystemDrives(false);
+    manager.AddDriveAddress("stdio:" + image);
+    manager.AddDriveAddress("stdio:" + temp / "no/such/folder/x.iso");
+    manager.AddDriveAddress(temp / "no-such-disc.cue");
+    manager.AddDriveAddress("stdio:" + second);
+    ASSERT_EQ(manager.EnumerateDevices(), 2);
+    EXPECT_STREQ(manager.GetDrive(0)->name, ("stdio:" + image).c_str());
+    EXPECT_STREQ(manager.GetDrive(1)->name, ("stdio:" + second).c_str());
+    EXPECT_EQ(manager.GetSelectedDrive(), nullptr);
+    manager.SetSelection(1);
+    EXPECT_EQ(manager.GetSelectedDrive(), manager.GetDrive(1));
+    EXPECT_EQ(manager.Eject(), 1);
+
+    // A sequential device counts as a DVD-R and is blank.
+    CDriveManager sequential;
+    sequential.SetScanSystemDrives(false);
+    sequential.AddDriveAddress("stdio:/dev/null");
+    ASSERT_EQ(sequential.EnumerateDevices(), 1);
+    sequential.SetSelection(0);
+    const MediumState state = QueryMedium(sequential);
+    EXPECT_EQ(state.discType, kDiscDvdR);
+    EXPECT_FALSE(state.notEmpty);
+    EXPECT_EQ(CheckMediumState(state, true), MediumVerdict::Ok);
+}
+
+TEST_F(BurnTest, ATestBurnWritesNothingAndSucceeds) {
+    auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
+    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    BurnSettings settings;
+    settings.testBurn = true;
+    const BurnRun run = Burn("stdio:" + image, *tree, settings);
+    EXPECT_EQ(run.result, 0) << run.error;
+    ExpectDoneOnceAtTheEnd(run);
+    EXPECT_FALSE(std::filesystem::exists(image) && std::filesystem::file_size(image) > 0);
 }

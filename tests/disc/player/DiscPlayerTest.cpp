@@ -2,6 +2,7 @@
 #include "Picture.h"
 #include "PlayerHarness.h"
 #include "disc/DiscBurner.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "image/Image.h"
 #include "image/JpegCodec.h"
 #include "platform/MessageSink.h"
@@ -98,4 +99,54 @@ TEST(DiscPlayer, ClassicShowPlaysFromItsDiscStartPage) {
     EXPECT_NEAR(centre->r, colors[0].r, 40) << r.dump(1);
     EXPECT_NEAR(centre->g, colors[0].g, 40);
     EXPECT_NEAR(centre->b, colors[0].b, 40);
+}
+
+TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
+    const std::string unavailable = player::Unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+    testsupport::ScopedTempFolder temp("disc-player");
+    const char* app = std::getenv("PICTAVO_APP_FOLDER");
+    const std::string data = app ? app : PICTAVO_TEST_BINARY_DIR "/data";
+    GetThemeTemplateManager()->Clear();
+    GetThemeTemplateManager()->SetFolders(data, temp / "userdata");
+    CAlbumProject project;
+    project.SetTempFolder(temp / "temp/");
+    project.SetThemeStyle(1);
+    project.strXmlFile = "cinema.xml";
+    project.strXmlPath = "template/preset/classic";
+    project.SetHtmlFileName("album.html");
+    project.SetSwfFileName("album.swf");
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = temp / ("photo" + std::to_string(i) + ".jpg");
+        std::string error;
+        ASSERT_TRUE(image::SaveJpeg(image::Image(640, 480, {60, 160, 60}), path, 90, error))
+            << error;
+        project.AddPhoto(project.CreatePhotoNode(path));
+    }
+    YesPrompt prompt;
+    platform::RecordingMessageSink sink;
+    platform::ManualResetEvent cancel;
+    const auto published =
+        publish::PublishByThemeStyle(project, temp / "out/", sink, cancel, prompt);
+    ASSERT_TRUE(published.ok) << (published.problems.empty() ? "" : published.problems.front());
+
+    auto tree = disc::CreateDiscTreeFromFolder(project, {temp / "noapp", kRuffle, ""});
+    ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
+    ASSERT_NE(tree->Root()->Find("album.html"), nullptr);
+    const std::string shot = ScreenshotPath(temp.Path(), "disc_template_start_page.png");
+    const nlohmann::json r = PlayDisc(*tree, temp.Path(), shot);
+    ASSERT_TRUE(r.value("loaded", false)) << r.dump(1);
+    EXPECT_GT(r.value("width", 0), 0) << r.dump(1);
+    EXPECT_TRUE(r["missing"].empty()) << r.dump(1);
+    EXPECT_TRUE(r["errors"].empty()) << r.dump(1);
+    // Somewhere on the page the show's green photo is on stage.
+    bool green = false;
+    for (int y = 20; y < 600 && !green; y += 20) {
+        for (int x = 20; x < 800 && !green; x += 20) {
+            const auto p = player::PixelAt(shot, x, y);
+            green = p && std::abs(p->r - 60) < 40 && std::abs(p->g - 160) < 40 &&
+                    std::abs(p->b - 60) < 40;
+        }
+    }
+    EXPECT_TRUE(green) << r.dump(1);
 }

@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MessageSink.h"
 #include "publish/DecodeBudget.h"
+#include "publish/HeadlessPublish.h"
 #include "publish/PublishMessages.h"
 #include "publish/PublishRun.h"
 
@@ -369,4 +370,46 @@ TEST(RobustPublish, PartialMovieIsConsistentWithThePhotosItHolds) {
     const swf::PlaceObject2* strip = partial->root.Find("thumbnail");
     ASSERT_TRUE(strip && strip->characterId);
     EXPECT_EQ(partial->spriteTimelines.at(*strip->characterId).frames[0].places.size(), 2u);
+}
+
+// Fault: a photo left out while loading vanished from the movie of a headless publish without
+// a word; the shared headless entry reports what the load left out, and works in a private
+// folder like every run.
+TEST(RobustPublish, HeadlessPublishReportsPhotosLeftOutAtLoad) {
+    TempFolder dir;
+    Project p(dir, "p", 1, 0);
+    std::string folder = dir.Folder() + "deep";
+    while (folder.size() < 280) folder += "/" + std::string(30, 'x');
+    std::filesystem::create_directories(folder);
+    const std::string longPath = folder + "/long.jpg";
+    ASSERT_TRUE(fixtures::WriteSolidJpeg(longPath, 64, 48, fixtures::PhotoColor(1)));
+    const std::string ptv = dir.Folder() + "p/saved.ptv";
+    std::string error;
+    ASSERT_EQ(p.project.SaveToFile(ptv, &error), 1) << error;
+    // The long path goes into the file by hand: the record cannot hold it.
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(ptv, text));
+    text.replace(text.find("Photo_count=\"1\""), 15, "Photo_count=\"2\"");
+    text.insert(text.find("</Pictavo_Project>"),
+                "<Photo_Data id=\"1\">" + longPath + "</Photo_Data>\n");
+    ASSERT_TRUE(platform::WriteFileAtomically(ptv, text));
+
+    CAlbumProject loaded;
+    ASSERT_EQ(loaded.LoadFromFile(ptv, &error), 1) << error;
+    loaded.SetTempFolder(dir.Folder() + "shared-temp");
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    class Yes : public publish::PublishPrompt {
+    public:
+        bool AskYesNo(const std::string&, const std::string&) override { return true; }
+        void ShowMessage(const std::string&, const std::string&) override {}
+    } yes;
+    const publish::HeadlessResult result =
+        publish::PublishByThemeStyle(loaded, dir.Folder() + "headless-out", sink, cancel, yes);
+    EXPECT_TRUE(result.ok) << Joined(result.problems);
+    ASSERT_FALSE(result.problems.empty());
+    EXPECT_NE(result.problems[0].find("The photo " + longPath + " was left out"), std::string::npos)
+        << Joined(result.problems);
+    EXPECT_TRUE(HoldsPhotos(dir.Folder() + "headless-out/show.swf", 1, 0));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Folder() + "shared-temp"));
 }

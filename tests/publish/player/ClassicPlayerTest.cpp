@@ -5,6 +5,7 @@
 #include "PlayerHarness.h"
 
 #include "document/AlbumProject.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageSink.h"
 #include "publish/PublishMessages.h"
 #include "publish/PublishRun.h"
@@ -81,4 +82,55 @@ TEST(ClassicPlayer, PublishedMovieShowsTheFirstPhoto) {
     EXPECT_NEAR(centre->r, want.r, 40) << r.Describe();
     EXPECT_NEAR(centre->g, want.g, 40);
     EXPECT_NEAR(centre->b, want.b, 40);
+}
+
+// A run stopped by a photo that cannot be rendered saves the movie as far as it was built;
+// a player must see exactly the photos it holds and reach the last of them.
+TEST(ClassicPlayer, PartialMoviePlaysThePhotosItHolds) {
+    const std::string unavailable = player::Unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+
+    TempFolder dir;
+    CAlbumProject project;
+    project.SetOutputFolder(dir.Folder() + "out");
+    project.SetTempFolder(dir.Folder() + "temp");
+    project.SetThemeStyle(0);
+    project.SetThemeId(56);
+    project.SetDecorationId(0);
+    project.SetDurations(1, 1);  // transition, show
+    project.SetFrameRate(25);
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(fixtures::WriteSolidJpeg(path, 640, 480, fixtures::PhotoColor(i)));
+        project.AddPhoto(project.CreatePhotoNode(path));
+    }
+    const std::string bad = dir / "bad.jpg";
+    ASSERT_TRUE(platform::WriteFileAtomically(bad, "no picture"));
+    project.AddPhoto(project.CreatePhotoNode(bad));
+    publish::OutputNames names{project.GetOutputFolder(), "show.html", "show.swf"};
+    YesPrompt prompt;
+    ASSERT_EQ(publish::PrepareRun(project, names, prompt), publish::RunRoute::Classic);
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::ClassicPublishRun run(project);
+    ASSERT_TRUE(run.Start(sink, cancel));
+    run.Join();
+    ASSERT_EQ(sink.Messages().back().msg, WM_PUBLISH_STOPPED);
+
+    player::Job job;
+    job.swf = project.GetOutputFolder() + "show.swf";
+    job.timeMs = 8000;
+    std::vector<player::Result> results;
+    std::string error;
+    ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;
+    ASSERT_EQ(results.size(), 1u);
+    const player::Result& r = results[0];
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_TRUE(r.errors.empty()) << r.Describe();
+    auto traced = [&](const std::string& prefix) {
+        return std::any_of(r.traces.begin(), r.traces.end(),
+                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(traced("pv:ready 2 ")) << r.Describe();
+    EXPECT_TRUE(traced("pv:shown 1")) << r.Describe();
 }

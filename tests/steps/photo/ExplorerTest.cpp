@@ -1,8 +1,8 @@
 // The explorer bar and its file list: listing, thumbnails from worker threads, view modes.
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
-#include <QSplitter>
 #include <QTest>
 #include <QTreeView>
 
@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "PhotoStepFixtures.h"
+#include "app/controls/SizerBar.h"
 #include "steps/photo/CExplorerBar.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
 
@@ -172,9 +173,16 @@ TEST_F(ExplorerTest, SizerWidthIsStored) {
     bar.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(bar.Tree()->width(), 300);
-    bar.Splitter()->setSizes({220, 700});
-    emit bar.Splitter()->splitterMoved(220, 1);
-    EXPECT_EQ(project_.GetSplitExplorer(), bar.Tree()->width());
+    // Dragging the bar 80 pixels to the left.
+    app::CSizerBar* sizer = bar.Sizer();
+    const QPoint grab(4, sizer->height() / 2);
+    QTest::mousePress(sizer, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab - QPoint(80, 0)),
+                     QPointF(sizer->mapToGlobal(grab - QPoint(80, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sizer, &move);
+    QTest::mouseRelease(sizer, Qt::LeftButton, Qt::NoModifier, grab - QPoint(80, 0));
+    EXPECT_EQ(bar.Tree()->width(), 220);
     EXPECT_EQ(project_.GetSplitExplorer(), 220);
 }
 

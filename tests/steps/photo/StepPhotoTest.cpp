@@ -1,7 +1,7 @@
 // The photo step page: strip, top panel pages, sizer, and how it looks with real photos.
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "PhotoStepFixtures.h"
+#include "app/controls/ImageButtonStrip.h"
+#include "app/controls/SizerBar.h"
 #include "app/core/WindowMessage.h"
 #include "steps/photo/CDialogAlbumPhoto.h"
 #include "steps/photo/CDialogPhotoProperties.h"
@@ -59,18 +61,19 @@ TEST_F(StepPhotoTest, StripChoosesTheTopPageAndDisablesItsButton) {
     page.show();
     CPanelStep1Top* top = page.TopPanel();
     EXPECT_EQ(top->CurrentPage(), CPanelStep1Top::ExplorerPage);
-    EXPECT_FALSE(page.StripButton(0)->isEnabled());
+    EXPECT_FALSE(page.Strip()->IsButtonEnabled(0));
 
-    page.StripButton(2)->click();
+    // Strip buttons: x 0, 169 and 341 in the strip.
+    QTest::mouseClick(page.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(341 + 80, 20));
     ASSERT_TRUE(
         WaitUntil([&] { return top->CurrentPage() == CPanelStep1Top::PhotoInfoPage; }, 2000));
-    EXPECT_FALSE(page.StripButton(2)->isEnabled());
-    EXPECT_TRUE(page.StripButton(0)->isEnabled());
+    EXPECT_FALSE(page.Strip()->IsButtonEnabled(2));
+    EXPECT_TRUE(page.Strip()->IsButtonEnabled(0));
 
-    page.StripButton(1)->click();
+    QTest::mouseClick(page.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(169 + 80, 20));
     ASSERT_TRUE(
         WaitUntil([&] { return top->CurrentPage() == CPanelStep1Top::TransitionPage; }, 2000));
-    EXPECT_FALSE(page.StripButton(1)->isEnabled());
+    EXPECT_FALSE(page.Strip()->IsButtonEnabled(1));
 
     // Other values of the strip message do nothing.
     QCoreApplication::postEvent(
@@ -101,7 +104,7 @@ TEST_F(StepPhotoTest, APressOnTheTransitionSpotShowsTheTransitionPage) {
                       cell.topLeft() + steps::timeline::kTransitionSpot.center());
     EXPECT_TRUE(list->TransitionSpotFlag());
     EXPECT_EQ(page.TopPanel()->CurrentPage(), CPanelStep1Top::TransitionPage);
-    EXPECT_FALSE(page.StripButton(1)->isEnabled());
+    EXPECT_FALSE(page.Strip()->IsButtonEnabled(1));
 
     // A press elsewhere in a cell clears the flag.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -121,9 +124,24 @@ TEST_F(StepPhotoTest, TopPanelHeightComesFromAndGoesToTheSettings) {
     QCoreApplication::processEvents();
     EXPECT_EQ(page.TopPanel()->height(), 300);  // only the bottom panel grows
     EXPECT_EQ(page.BottomPanel()->height(), bottomBefore + 100);
-    page.Sizer()->setSizes({360, 500});
-    emit page.Sizer()->splitterMoved(360, 1);
+    // Dragging the sizer bar 60 pixels down.
+    app::CSizerBar* sizer = page.Sizer();
+    const QPoint grab(sizer->width() / 2, 5);
+    QTest::mousePress(sizer, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, 60)),
+                     QPointF(sizer->mapToGlobal(grab + QPoint(0, 60))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sizer, &move);
+    QTest::mouseRelease(sizer, Qt::LeftButton, Qt::NoModifier, grab + QPoint(0, 60));
+    EXPECT_EQ(page.TopPanel()->height(), 360);
     EXPECT_EQ(project_.GetSplitPhotoStep(), 360);
+
+    // The next start uses it.
+    steps::CDialogStepPhoto again(project_);
+    again.resize(1100, 800);
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.TopPanel()->height(), 360);
 }
 
 TEST_F(StepPhotoTest, ScreenshotsOfTheStepWithPhotos) {

@@ -1,6 +1,7 @@
 // The timeline editor: adding, removing, reordering, rotating photos, keeping the project's
 // list, the imaging list and the timeline in one order, and refusing unreadable files.
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -15,6 +16,8 @@
 
 #include "ImageFixtures.h"
 #include "PhotoStepFixtures.h"
+#include "app/controls/ImageButtonStrip.h"
+#include "app/core/WindowMessage.h"
 #include "image/ImageCache.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CTimelineListCtrl.h"
@@ -216,13 +219,16 @@ TEST_F(TimelineEditorTest, RemoveTakesPhotosOutOfEveryListAndUnbindsThePropertie
     for (_PHOTO_LIST_NODE* n : bound) {
         EXPECT_TRUE(n == nullptr || project_.IndexOfPhoto(n) >= 0);
     }
-    EXPECT_FALSE(editor_->StripButtonById(CDlgEditor::BtnRemove)->isEnabled());
+    EXPECT_FALSE(editor_->Strip()->IsButtonEnabled(CDlgEditor::BtnRemove));
+    EXPECT_TRUE(editor_->Strip()->IsButtonEnabled(CDlgEditor::BtnAdd));
 }
 
 TEST_F(TimelineEditorTest, RemoveByTheStripAndTheDeleteKeyGoTheSameWay) {
     AddNamed("abc");
     Select({1});
-    editor_->StripButtonById(CDlgEditor::BtnRemove)->click();
+    EXPECT_TRUE(editor_->Strip()->IsButtonEnabled(CDlgEditor::BtnRemove));
+    // A click on the strip's Remove button (x 218, width 83).
+    QTest::mouseClick(editor_->Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(218 + 40, 15));
     ASSERT_TRUE(WaitUntil([&] { return project_.GetPhotoCount() == 2; }, 2000));
     EXPECT_EQ(Order(), "ac");
 }
@@ -392,6 +398,62 @@ TEST_F(TimelineEditorTest, EmptyTimelineShowsTheHint) {
         anyGreyInMiddleRow |= c.red() == 153 && c.green() == 153 && c.blue() == 153;
     }
     EXPECT_FALSE(anyGreyInMiddleRow);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimelineEditorTest, DeleteKeyRemovesTheSelection) {
+    AddNamed("abc");
+    Select({0, 2});
+    editor_->List()->setFocus();
+    QTest::keyClick(editor_->List(), Qt::Key_Delete);
+    EXPECT_EQ(Order(), "b");
+}
+
+TEST_F(TimelineEditorTest, ContextMenuHoldsTheCommandsAndFiftyTwoTransitions) {
+    QStringList texts;
+    QMenu* transitions = nullptr;
+    for (QAction* a : editor_->ContextMenu()->actions()) {
+        if (a->isSeparator()) continue;
+        texts.append(a->text());
+        if (a->menu()) transitions = a->menu();
+    }
+    EXPECT_EQ(
+        texts,
+        (QStringList{"Add Photos...", "Remove Selected Photos", "Rotate 90 Degrees Clockwise",
+                     "Rotate 90 Degree Counterclockwise", "Transiton", "View Image Options..."}));
+    ASSERT_NE(transitions, nullptr);
+    ASSERT_EQ(transitions->actions().size(), CDlgEditor::kTransitionCount);
+    EXPECT_TRUE(transitions->actions().front()->text().startsWith(QLatin1String("[01] ")));
+    EXPECT_TRUE(transitions->actions().back()->text().startsWith(QLatin1String("[52] ")));
+    AddNamed("ab");
+    Select({1});
+    transitions->actions().at(4)->trigger();
+    EXPECT_EQ(project_.GetPhoto(1)->nTransitionEffect, 4);
+    EXPECT_EQ(project_.GetPhoto(0)->nTransitionEffect, 0);
+}
+
+TEST_F(TimelineEditorTest, DragOverFromAnotherListHighlightsTheCellUnderThePointer) {
+    AddNamed("abc");
+    Select({0});
+    steps::CTimelineListCtrl* list = editor_->List();
+    const QRect cell = list->visualRect(editor_->Model()->index(2, 0));
+    const QPoint screen = list->viewport()->mapToGlobal(cell.center());
+    QCoreApplication::postEvent(
+        editor_.get(),
+        new app::WindowMessageEvent(steps::WM_TRANSITION_DRAG_OVER,
+                                    static_cast<std::uintptr_t>(screen.x()), screen.y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->DropHighlight(), 2);
+    EXPECT_TRUE(list->TransitionDropLook());
+    EXPECT_TRUE(editor_->SelectedRows().isEmpty());
+    editor_->DropTransitionEffect(2, 9);
+    EXPECT_EQ(project_.GetPhoto(2)->nTransitionEffect, 9);
+    EXPECT_EQ(list->DropHighlight(), -1);
+    EXPECT_FALSE(list->TransitionDropLook());
+    EXPECT_EQ(editor_->SelectedRows(), (QList<int>{2}));
 }
 
 }  // namespace

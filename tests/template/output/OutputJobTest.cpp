@@ -216,10 +216,10 @@ TEST_F(OutputJobTest, FullOutputWritesTheWholeSlideShowFolder) {
     for (const auto& m : sink.Messages()) {
         if (m.msg == WM_PUBLISH_PROGRESS) progress.emplace_back(m.wParam, m.lParam);
     }
-    // Slides: 0 and 1 done of three entries; configuration: the same again, the empty entry
-    // reported between them.
+    // Before every entry of the three, the empty one too, with the slides done so far: once
+    // for the slides, once for the configuration.
     EXPECT_EQ(progress, (std::vector<std::pair<std::uintptr_t, std::intptr_t>>{
-                            {0, 3}, {1, 3}, {0, 3}, {1, 3}, {1, 3}}));
+                            {0, 3}, {1, 3}, {1, 3}, {0, 3}, {1, 3}, {1, 3}}));
 }
 
 TEST_F(OutputJobTest, ThumbnailsOffWriteNoThumbnailButKeepTheFolder) {
@@ -241,7 +241,8 @@ TEST_F(OutputJobTest, ThumbnailsOffWriteNoThumbnailButKeepTheFolder) {
     // Without music the attribute is there and empty, and no music file is made.
     xml.GetAttribute("/flash_parameters/mini/settings/movie", "music", v);
     EXPECT_EQ(v, "");
-    EXPECT_EQ(std::count(sink.Numbers().begin(), sink.Numbers().end(), WM_PUBLISH_MUSIC), 0);
+    const auto numbers = sink.Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), WM_PUBLISH_MUSIC), 0);
 }
 
 TEST_F(OutputJobTest, PreviewWithoutPhotosAndMusicWritesPlayerFixedFilesAndConfiguration) {
@@ -380,4 +381,17 @@ TEST_F(OutputJobTest, AMissingPlayerOrPageTemplateIsReportedAndTheRestWritten) {
     EXPECT_NE(problems[1].find("page template is missing"), std::string::npos);
     EXPECT_TRUE(fs::exists(temp / "show/slides.xml"));
     EXPECT_FALSE(fs::exists(temp / "show/index.html"));
+}
+
+TEST_F(OutputJobTest, ASlideThatCannotBeWrittenStopsTheJob) {
+    AddPhotos();
+    minitemplate::Write(temp / "photos/broken.jpg", "not a picture");
+    project.AddPhoto(project.CreatePhotoNode(temp / "photos/broken.jpg"));
+    platform::RecordingMessageSink sink;
+    Publish(Full(), sink);
+    EXPECT_EQ(sink.Numbers().back(), WM_PUBLISH_STOPPED);
+    EXPECT_FALSE(fs::exists(temp / "show/slides.xml"));
+    EXPECT_FALSE(fs::exists(temp / "show/slides/p_0003.jpg"));
+    ASSERT_FALSE(job.Problems().empty());
+    EXPECT_NE(job.Problems().back().find("broken.jpg"), std::string::npos);
 }

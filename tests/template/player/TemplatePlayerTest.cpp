@@ -126,7 +126,9 @@ TEST(TemplatePlayerTest, EveryTemplatePlaysItsPublishedShow) {
         image::SetNodeText(node->szDescription, "A day out");
         image::SetNodeText(node->szUrl, "https://example.com/photo" + std::to_string(i + 1));
         node->nTransitionEffect = 29;  // fade
-        node->nShowDuration = 2;
+        // The second slide stays long, so that the clicks below come while it is on stage
+        // even on a busy machine.
+        node->nShowDuration = i == 1 ? 8 : 2;
         project.AddPhoto(std::move(node));
     }
     ASSERT_TRUE(fixtures::WriteToneWav(temp / "tune.wav", 30, 44100));
@@ -196,13 +198,16 @@ TEST(TemplatePlayerTest, EveryTemplatePlaysItsPublishedShow) {
         job.swf = s.swf;
         job.folder = s.folder;
         job.timeMs = 20000;
-        job.untilTrace = "pv:link https://example.com/photo3 _blank";
+        job.untilTrace = "pv:pause";
         job.screenshots.push_back(
             {150, ShotFolder() + "/template-" + s.name + ".png", "pv:shown 2"});
         const auto [tx, ty] = ThumbCentre(s, 2);
         job.clicks.push_back({600, tx, ty, "pv:shown 2"});
         const tplgen::Box& p = s.layout.photo;
         job.clicks.push_back({400, p.x + p.w / 2, p.y + p.h / 2, "pv:shown 3"});
+        // Then the middle control, play/pause.
+        const tplgen::Box& c = s.layout.controls;
+        job.clicks.push_back({900, c.x + c.w / 2, c.y + c.h / 2, "pv:shown 3"});
         jobs.push_back(job);
     }
 
@@ -231,7 +236,13 @@ TEST(TemplatePlayerTest, EveryTemplatePlaysItsPublishedShow) {
         EXPECT_LT(at("pv:shown 3"), at("pv:link https://example.com/photo3 _blank"))
             << name << "\n"
             << r.Describe();
+        // The play control pauses the show.
+        EXPECT_LT(at("pv:link https://example.com/photo3 _blank"), at("pv:button play"))
+            << name << "\n"
+            << r.Describe();
+        EXPECT_LT(at("pv:button play"), at("pv:pause")) << name;
         // The music was loaded and plays.
+
         EXPECT_LT(at("pv:music loaded true"), n) << name << "\n" << r.Describe();
         EXPECT_LT(at("pv:music playing"), n) << name << "\n" << r.Describe();
         ASSERT_EQ(r.screenshots.size(), 1u) << name;
