@@ -43,7 +43,7 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int grain = static_cast<int>(rng() % 24);
+            const int grain = static_cast<int>(rng() % 48);
             unsigned char* p = &row[static_cast<std::size_t>(x) * 3];
             p[0] = static_cast<unsigned char>((x * 255 / width + seed * 37 + grain) & 0xFF);
             p[1] = static_cast<unsigned char>((y * 255 / height + grain) & 0xFF);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     bytes.clear();
     int fd = OpenRegularFile(path, maxBytes, error);
     if (fd < 0) return false;
+    // One allocation of the file's size: growing the string as it fills would copy a photo's
+    // bytes many times over.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes) + 1));
     char buf[65536];
     for (;;) {
         if (bytes.size() > maxBytes) {
