@@ -155,14 +155,18 @@ int main(int argc, char** argv) {
     PrintingPrompt prompt;
     web::CUploadJob job(settings, page, host, prompt);
     page.Attach(&job);
+    const Clock::time_point uploadStart = Clock::now();
     if (job.Start() != web::CUploadJob::StartResult::Started) return 1;
     job.Join();
+    const double uploadSeconds = std::chrono::duration<double>(Clock::now() - uploadStart).count();
     const web::UploadSnapshot s = job.Snapshot();
     if (s.outcome != web::UploadOutcome::Succeeded) {
         if (!s.failure.empty()) std::fprintf(stderr, "%s\n", s.failure.c_str());
         return 1;
     }
     std::printf("page link   %s\nmovie link  %s\n", s.pageLink.c_str(), s.movieLink.c_str());
+    std::printf("sent        %llu bytes in %.2f s\n", static_cast<unsigned long long>(s.totalBytes),
+                uploadSeconds);
     std::printf("total       %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - start).count());
     return 0;

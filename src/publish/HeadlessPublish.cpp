@@ -176,16 +176,17 @@ HeadlessResult PublishByThemeStyle(CAlbumProject& project, const std::string& ou
     OutputNames names{project.GetOutputFolder(), project.GetHtmlFileName(),
                       project.GetSwfFileName()};
     cancel.Reset();
+    // What the load left out or changed is part of what the user must hear.
+    auto withLoadWarnings = [&project](HeadlessResult r) {
+        const std::vector<std::string>& loaded = project.GetLoadWarnings();
+        r.problems.insert(r.problems.begin(), loaded.begin(), loaded.end());
+        return r;
+    };
     switch (PrepareRun(project, names, prompt)) {
-        case RunRoute::Classic: {
-            result = PublishClassic(project, sink, cancel);
-            // What the load left out or changed is part of what the user must hear.
-            const std::vector<std::string>& loaded = project.GetLoadWarnings();
-            result.problems.insert(result.problems.begin(), loaded.begin(), loaded.end());
-            return result;
-        }
+        case RunRoute::Classic:
+            return withLoadWarnings(PublishClassic(project, sink, cancel));
         case RunRoute::Template:
-            return PublishTemplate(project, sink, cancel);
+            return withLoadWarnings(PublishTemplate(project, sink, cancel));
         case RunRoute::Stop:
             break;
     }

@@ -1,6 +1,7 @@
 #include "web/Upload.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -238,7 +239,9 @@ void CUploadJob::ShowUploadProgress(std::uint64_t fileBytes, std::uint64_t total
     Edit([&](UploadSnapshot& s) {
         s.fileBytes = fileBytes;
         s.totalBytes = totalBytes;
-        const std::string speed = FormatUploadSpeed(totalBytes, s.totalSize, elapsed);
+        // The bytes sent include the part headers; the text never shows more than the whole.
+        const std::string speed =
+            FormatUploadSpeed(std::min(totalBytes, s.totalSize), s.totalSize, elapsed);
         if (!speed.empty()) s.speedText = speed;
     });
     Update(UploadField::Progress, static_cast<std::intptr_t>(totalBytes));
@@ -400,6 +403,17 @@ void UploadThreadProc(CUploadJob& job) {
     client.SetProgressCallback([&](std::uint64_t, std::uint64_t) { return !job.cancel_; });
     const bool ended = client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
     client.SetProgressCallback(nullptr);
+    if (!ended && client.LastFailure() == CHttpClient::Failure::Canceled) {
+        // Stopped while the service was finishing: it is told to drop the upload.
+        client.ClearArguments();
+        client.AddArgument("sid", sid);
+        client.AddArgument("action", "canceled");
+        client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
+        hideProgress();
+        job.SetStatus(kTextUploadCanceled);
+        finish(UploadOutcome::Canceled, {});
+        return;
+    }
     const UploadResponse response =
         ended
             ? ParseUploadResponse(std::string_view(client.Response()).substr(0, kParsedAnswerBytes))
@@ -419,10 +433,12 @@ void UploadThreadProc(CUploadJob& job) {
         return;
     }
     std::string logError;
-    if (!settings.logPath.empty()) {
-        AppendUploadLogEntry(settings.logPath, pageLink, movieLink, &logError);
+    if (!settings.logPath.empty() &&
+        !AppendUploadLogEntry(settings.logPath, pageLink, movieLink, &logError)) {
+        logError = "The upload log could not be written: " + logError;
     }
     job.Edit([&](UploadSnapshot& s) {
+        s.logProblem = logError;
         s.progressVisible = false;
         s.logVisible = false;
         s.viewLogVisible = true;

@@ -124,7 +124,8 @@ struct UploadSnapshot {
     std::string movieLink;
     bool connected = false;
     UploadOutcome outcome = UploadOutcome::NotStarted;
-    std::string failure;  // why it failed, for a failed or refused upload
+    std::string failure;     // why it failed, for a failed or refused upload
+    std::string logProblem;  // why the upload log was not written, after a confirmed upload
 };
 
 // The files of a project's upload: the thumbnail (when it can be made), then the zip of the
@@ -155,7 +156,7 @@ public:
     // cannot be read counts 0 and is named in `unreadable`.
     std::uint64_t GetTotalSize(std::vector<std::string>* unreadable = nullptr) const;
     // The Start button: refuses an empty or too large upload (with its message box and, for
-    // the latter, WM_UPLOAD_TOO_LARGE to the host), else starts the worker.
+    // the latter, WM_UPLOAD_TOO_LARGE to the host), else starts the worker. A job runs once.
     StartResult Start();
     // The Stop button and the host's Cancel: the worker stops within a tenth of a second.
     void Stop() { cancel_ = true; }

@@ -90,7 +90,7 @@ public:
     CNewVersionCheck(const CNewVersionCheck&) = delete;
     CNewVersionCheck& operator=(const CNewVersionCheck&) = delete;
 
-    // False while a check still runs.
+    // False when this object already ran a check that was not joined.
     bool Start(VersionCheckSettings settings);
     void Join();
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -558,6 +560,79 @@ TEST(UploadStop, WorksWhileConnecting) {
     job.Join();
     EXPECT_EQ(job.Snapshot().outcome, UploadOutcome::Canceled);
     EXPECT_TRUE(prompt.boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UploadStop, DuringTheEndRequestCancelsTheUpload) {
+    testsupport::ScopedTempFolder temp("web-stop-end");
+    std::ofstream(temp / "a.swf") << "FWS";
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool endArrived = false;
+    bool release = false;
+    webtest::FakeService service;  // after what its handler uses, so it stops first
+    service.endAnswer = [&](const webtest::ReceivedRequest&) {
+        std::unique_lock lock(mutex);
+        endArrived = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        return std::string("601\nhttps://p.example/a.html,https://p.example/a.swf\n");
+    };
+    web::UploadSettings settings;
+    settings.serviceUrl = service.Url();
+    settings.files = {temp / "a.swf"};
+    settings.logPath = temp / "upload.html";
+    platform::RecordingMessageSink page;
+    platform::RecordingMessageSink host;
+    RecordingPrompt prompt;
+    CUploadJob job(settings, page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return endArrived; }));
+    }
+    job.Stop();
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(2)));
+    job.Join();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        cv.notify_all();
+    }
+    EXPECT_EQ(job.Snapshot().outcome, UploadOutcome::Canceled);
+    EXPECT_FALSE(platform::RegularFileExists(temp / "upload.html"));
+    for (int i = 0; i < 100 && service.EndRequests().size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto ends = service.EndRequests();
+    ASSERT_EQ(ends.size(), 2u);
+    std::vector<std::string> actions{ends[0].Field("action"), ends[1].Field("action")};
+    std::sort(actions.begin(), actions.end());
+    EXPECT_EQ(actions, (std::vector<std::string>{"canceled", "finished"}));
+}
+
+TEST(UploadLogProblem, IsReportedWithoutFailingTheUpload) {
+    testsupport::ScopedTempFolder temp("web-log-problem");
+    std::ofstream(temp / "a.swf") << "FWS";
+    ASSERT_TRUE(platform::WriteFileAtomically(temp / "upload.html", "<html>someone else's</html>"));
+    webtest::FakeService service;
+    web::UploadSettings settings;
+    settings.serviceUrl = service.Url();
+    settings.files = {temp / "a.swf"};
+    settings.logPath = temp / "upload.html";
+    platform::RecordingMessageSink page;
+    platform::RecordingMessageSink host;
+    RecordingPrompt prompt;
+    CUploadJob job(settings, page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(10)));
+    job.Join();
+    const web::UploadSnapshot s = job.Snapshot();
+    EXPECT_EQ(s.outcome, UploadOutcome::Succeeded);
+    EXPECT_NE(s.logProblem.find("upload log"), std::string::npos) << s.logProblem;
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ inline constexpr COLORREF kOutputGradientTop = 0xFFFFFF;
 inline constexpr COLORREF kOutputGradientBottom = 0xDABFA6;
 
 // The main window: what the skin leaves unpainted, and the status line.
-inline constexpr COLORREF kSkinFill = 0xD6CEC6;
-inline constexpr COLORREF kStatusText = 0x4A3B2E;
-inline constexpr COLORREF kStatusShadow = 0xF8F4F0;
+inline constexpr COLORREF kSkinFill = 0x3E2F22;
 
 // Text and selection on the Qt palette.
 inline constexpr COLORREF kWindow = 0xF6F2EE;

@@ -15,6 +15,7 @@
 #include "app/shell/ShellPrompts.h"
 #include "document/AlbumProject.h"
 #include "platform/RegistryStore.h"
+#include "steps/photo/CDlgEditor.h"
 
 namespace app {
 
@@ -51,31 +52,20 @@ QString ReadLinkSetting(int command) {
 struct EditorCommand {
     int command;
     bool showPhotoStep;
-    const char* method;
+    void (steps::CDlgEditor::*operation)();
 };
 constexpr EditorCommand kEditorCommands[] = {
-    {ID_ADD_PHOTOS, true, "AddPhotos"},
-    {ID_REMOVE_SELECTED, true, "RemoveSelectedPhotos"},
-    {ID_ADD_BLANK, true, "AddBlankImages"},
-    {ID_ROTATE_CW, true, "RotateSelectedClockwise"},
-    {ID_ROTATE_CCW, true, "RotateSelectedCounterclockwise"},
-    {ID_EDIT_PHOTOS, true, "EditSelectedPhoto"},
-    {ID_SELECT_ALL, false, "SelectAll"},
+    {ID_ADD_PHOTOS, true, &steps::CDlgEditor::AddPhotos},
+    {ID_REMOVE_SELECTED, true, &steps::CDlgEditor::RemoveSelectedPhotos},
+    {ID_ADD_BLANK, true, &steps::CDlgEditor::AddBlankImages},
+    {ID_ROTATE_CW, true, &steps::CDlgEditor::RotateSelectedClockwise},
+    {ID_ROTATE_CCW, true, &steps::CDlgEditor::RotateSelectedCounterclockwise},
+    {ID_EDIT_PHOTOS, true, &steps::CDlgEditor::EditSelectedPhoto},
+    {ID_SELECT_ALL, false, &steps::CDlgEditor::SelectAll},
 };
 
-// Asks a page a yes/no question it answers through a slot; nullopt without such a page.
-std::optional<bool> AskPage(const char* key, const char* method) {
-    QWidget* page = GetUIDataManager().LookupWindow(QString::fromLatin1(key));
-    if (page == nullptr ||
-        page->metaObject()->indexOfMethod(QByteArray(method).append("()").constData()) < 0) {
-        return std::nullopt;
-    }
-    bool answer = false;
-    if (!QMetaObject::invokeMethod(page, method, Qt::DirectConnection,
-                                   Q_RETURN_ARG(bool, answer))) {
-        return std::nullopt;
-    }
-    return answer;
+steps::CDlgEditor* Editor() {
+    return GetUIDataManager().Lookup<steps::CDlgEditor>(QStringLiteral("CDlgEditor"));
 }
 
 }  // namespace
@@ -173,13 +163,13 @@ void COrbaliaDialog::UpdateMenu(QMenu* menu) {
             case ID_ROTATE_CW:
             case ID_ROTATE_CCW:
             case ID_EDIT_PHOTOS:
-                if (auto selected = AskPage("CDlgEditor", "HasSelectedPhotos")) {
-                    action->setEnabled(*selected);
+                if (steps::CDlgEditor* editor = Editor()) {
+                    action->setEnabled(editor->GetSelectedCount() > 0);
                 }
                 break;
             case ID_SELECT_ALL:
-                if (auto any = AskPage("CDlgEditor", "HasPhotos")) {
-                    action->setEnabled(*any);
+                if (steps::CDlgEditor* editor = Editor()) {
+                    action->setEnabled(editor->HasPhotos());
                 }
                 break;
             case ID_WEBSITE:
@@ -230,7 +220,9 @@ bool COrbaliaDialog::OnCommand(int id) {
             if (editor.showPhotoStep) {
                 ShowPhotoStep();
             }
-            CallPage("CDlgEditor", editor.method);
+            if (steps::CDlgEditor* page = Editor()) {
+                (page->*editor.operation)();
+            }
             return true;
         }
     }
@@ -270,12 +262,11 @@ bool COrbaliaDialog::OnCommand(int id) {
             ShowPublishStep();
             return true;
         case ID_ADD_FOLDER:
-            if (GetUIDataManager().LookupWindow("CDlgEditor") != nullptr) {
+            if (Editor() != nullptr) {
                 if (auto folder = prompts_.ChooseFolder(
                         this, QString::fromStdString(project.GetLastFolder()))) {
-                    if (QWidget* editor = GetUIDataManager().LookupWindow("CDlgEditor")) {
-                        QMetaObject::invokeMethod(editor, "AddPhotosFromFolder",
-                                                  Q_ARG(QString, *folder));
+                    if (steps::CDlgEditor* editor = Editor()) {
+                        editor->AddPhotosFromFolder(folder->toStdString());
                     }
                 }
             }

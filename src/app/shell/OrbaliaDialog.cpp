@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +15,7 @@
 
 #include "app/controls/BufferedPaintDC.h"
 #include "app/controls/ImageButtonStrip.h"
+#include "app/controls/StatusLabel.h"
 #include "app/core/ColorConvert.h"
 #include "app/core/Palette.h"
 #include "app/core/Skin.h"
@@ -28,6 +28,10 @@
 #include "app/shell/ShellPrompts.h"
 #include "app/shell/SplashWnd.h"
 #include "document/AlbumProject.h"
+#include "steps/photo/CDialogStepPhoto.h"
+#include "steps/photo/CDlgEditor.h"
+#include "steps/photo/CPhotoEditDialog.h"
+#include "steps/photo/PhotoMessages.h"
 
 namespace app {
 
@@ -53,25 +57,6 @@ void AddStepTexts() {
                    {57487, "Step 2 : Select slideshow theme and flash settings"},
                    {57488, "Step 3 : Build slideshow, upload or burn disc"}});
 }
-
-// The status line: its text with a light shadow, straight on the skin.
-class StatusLabel : public QLabel {
-public:
-    explicit StatusLabel(QWidget* parent) : QLabel(parent) {
-        setObjectName(QStringLiteral("CStatusLabel"));
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRect r = rect().adjusted(22, 0, -22, 0);
-        p.setPen(ToQColor(palette::kStatusShadow));
-        p.drawText(r.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, text());
-        p.setPen(ToQColor(palette::kStatusText));
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-};
 
 // For the start-up benchmark: with PICTAVO_EXIT_AFTER_FIRST_PAINT set, the first paint of the
 // main window prints "first-paint" and ends the program.
@@ -176,9 +161,11 @@ COrbaliaDialog::COrbaliaDialog(CPictavoApp& app, QWidget* parent)
     client_->workspace = workspace_;
     middle->addWidget(workspace_);
     rows->addLayout(middle, 1);
-    rows->addSpacing(kGapBelow);
-    statusLabel_ = new StatusLabel(client_);
-    statusLabel_->setFixedHeight(kStatusHeight);
+    // The status label takes the gap below the workspace too: its text sits 40 pixels above
+    // the window's bottom edge.
+    statusLabel_ = new CStatusLabel(client_);
+    statusLabel_->setObjectName(QStringLiteral("CStatusLabel"));
+    statusLabel_->setFixedHeight(kGapBelow + kStatusHeight);
     rows->addWidget(statusLabel_);
 
     stepBar_ = new CImageButtonStrip(client_);
@@ -188,6 +175,16 @@ COrbaliaDialog::COrbaliaDialog(CPictavoApp& app, QWidget* parent)
     stepBar_->CreateToolTips();
     stepBar_->setGeometry(QRect(kStepBarPos, kStepBarSize));
     stepBar_->raise();
+
+    // The photo step's editor asks this window to open the editing dialog, and its photo count
+    // goes to the status line.
+    if (auto* editor = GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor")) {
+        editor->SetEditPhotoTarget(this);
+    }
+    if (auto* photo = qobject_cast<steps::CDialogStepPhoto*>(workspace_->Page(StepPage::Photo))) {
+        connect(photo, &steps::CDialogStepPhoto::statusTextChanged, this,
+                &COrbaliaDialog::SetStatusText);
+    }
 
     setMinimumSize(kMinWidth, kMinHeight);
     setSizeGripEnabled(false);
@@ -266,14 +263,14 @@ void COrbaliaDialog::ShowPublishStep() {
 }
 
 void COrbaliaDialog::SetStatusText(const QString& text) {
-    statusLabel_->setText(text);
+    statusLabel_->SetText(text);
     // The shadowed text is drawn on the skin: repaint the skin around it.
     const QRect r = statusLabel_->geometry().adjusted(-10, -20, 10, 20);
     client_->update(r);
 }
 
 QString COrbaliaDialog::StatusText() const {
-    return statusLabel_->text();
+    return statusLabel_->GetText();
 }
 
 bool COrbaliaDialog::CallPage(const char* key, const char* method) {
@@ -286,7 +283,9 @@ bool COrbaliaDialog::CallPage(const char* key, const char* method) {
 }
 
 void COrbaliaDialog::ReloadPages() {
-    CallPage("CDlgEditor", "RebuildList");
+    if (auto* editor = GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor")) {
+        editor->RebuildList();
+    }
     CallPage("CDialogThemeOption", "LoadFromProject");
     CallPage("CDialogThemeMusic", "LoadFromProject");
     CallPage("CDialogThemeTemplate", "LoadFromProject");
@@ -309,12 +308,10 @@ void COrbaliaDialog::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, s
             ReloadPages();
             break;
         case WM_EDIT_PHOTO:
-            // The editor opens the photo editing dialog itself when it has one.
-            if (QWidget* editor = GetUIDataManager().LookupWindow("CDlgEditor")) {
-                if (editor->metaObject()->indexOfMethod("ShowPhotoProcessDialog(int)") >= 0) {
-                    QMetaObject::invokeMethod(editor, "ShowPhotoProcessDialog",
-                                              Q_ARG(int, static_cast<int>(wParam)));
-                }
+            // The editing dialog reports its changes to the editor.
+            if (auto* editor = GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor")) {
+                steps::ShowProcessDialog(GetAlbumProject(), static_cast<int>(wParam), editor,
+                                         steps::WM_PHOTO_EDITED);
             }
             break;
         case WM_BURN_START:

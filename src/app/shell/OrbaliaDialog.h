@@ -7,13 +7,13 @@
 #include <optional>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QMenuBar;
 
 namespace app {
 
 class CImageButtonStrip;
+class CStatusLabel;
 class CPanelWorkspace;
 class CPictavoApp;
 class CShellPrompts;
@@ -104,7 +104,7 @@ private:
     Client* client_ = nullptr;
     CImageButtonStrip* stepBar_ = nullptr;
     CPanelWorkspace* workspace_ = nullptr;
-    QLabel* statusLabel_ = nullptr;
+    CStatusLabel* statusLabel_ = nullptr;
     QHash<int, QAction*> actions_;
     int currentStep_ = 0;
     bool splashShown_ = false;

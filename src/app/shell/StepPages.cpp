@@ -1,19 +1,18 @@
 #include "app/shell/StepPages.h"
 
 #include "app/shell/StepPlaceholder.h"
+#include "document/AlbumProject.h"
+#include "steps/photo/CDialogStepPhoto.h"
 
 namespace app {
 
-// To plug in a step's page: return it here, make IsRealStepPage say so, and link its target
+// To plug in a step's page: create it here, make IsRealStepPage say so, and link its target
 // into appshell.
 QWidget* CreateStepPage(StepPage step, QWidget* parent) {
     switch (step) {
         case StepPage::Photo:
-            return new CStepPlaceholder(
-                QObject::tr("Organize and edit photos"),
-                QObject::tr("The photo step (adding, ordering and editing photos) is not built "
-                            "yet."),
-                parent);
+            // The page registers itself and its parts in the window registry.
+            return new steps::CDialogStepPhoto(GetAlbumProject(), parent);
         case StepPage::Theme:
             return new CStepPlaceholder(
                 QObject::tr("Select slideshow theme and flash settings"),
@@ -31,13 +30,7 @@ QWidget* CreateStepPage(StepPage step, QWidget* parent) {
 }
 
 bool IsRealStepPage(StepPage step) {
-    switch (step) {
-        case StepPage::Photo:
-        case StepPage::Theme:
-        case StepPage::Publish:
-            return false;
-    }
-    return false;
+    return step == StepPage::Photo;
 }
 
 }  // namespace app

@@ -24,6 +24,8 @@
 #include "app/options/DlgOptions.h"
 #include "app/shell/PanelWorkspace.h"
 #include "document/AlbumProject.h"
+#include "steps/photo/CDlgEditor.h"
+#include "steps/photo/CTimelineModel.h"
 
 namespace {
 
@@ -344,39 +346,38 @@ TEST_F(WindowFixture, RecentFilesInTheFileMenuNewestFirstAndAMissingOneIsDropped
     EXPECT_EQ(window->Action(57617), nullptr);
 }
 
-// A stand-in editor page that answers the menu's questions and counts its calls.
-class FakeEditor : public QWidget {
-    Q_OBJECT
-public:
-    bool selected = false;
-    int rebuilds = 0;
-    int removes = 0;
-public slots:
-    bool HasSelectedPhotos() { return selected; }
-    bool HasPhotos() { return true; }
-    void RebuildList() { ++rebuilds; }
-    void RemoveSelectedPhotos() { ++removes; }
-};
+TEST_F(WindowFixture, PhotoCommandsReachTheEditorOfThePhotoStep) {
+    auto* editor = app::GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(app::GetUIDataManager().LookupWindow("CDialogStepPhoto"), nullptr);
+    f.AddPhotos(3);
+    // The reload after New, Open or a recent file rebuilds the timeline.
+    QCoreApplication::postEvent(window, new app::WindowMessageEvent(2031, 0, 0));
+    QCoreApplication::sendPostedEvents(window);
+    ASSERT_EQ(editor->Model()->rowCount(), 3);
 
-TEST_F(WindowFixture, PhotoCommandsFollowTheEditorAndReloadReachesIt) {
-    FakeEditor editor;
-    app::GetUIDataManager().RegisterWindow("CDlgEditor", &editor);
     auto* photo = qobject_cast<QMenu*>(window->Action(32780)->parent());
     ASSERT_NE(photo, nullptr);
     window->UpdateMenu(photo);
     EXPECT_FALSE(window->Action(32780)->isEnabled()) << "nothing selected";
-    editor.selected = true;
+    EXPECT_FALSE(window->Action(32781)->isEnabled());
+    EXPECT_TRUE(window->Action(32835)->isEnabled());
+
+    // Select All works on any step and does not switch.
+    window->OnCommand(32829);
+    window->OnCommand(32835);
+    EXPECT_EQ(Shown(), app::StepPage::Theme);
+    EXPECT_EQ(editor->GetSelectedCount(), 3);
     window->UpdateMenu(photo);
     EXPECT_TRUE(window->Action(32780)->isEnabled());
 
-    window->OnCommand(32829);
+    // Remove switches to the photo step and removes the selection.
     window->OnCommand(32780);
-    EXPECT_EQ(editor.removes, 1);
     EXPECT_EQ(Shown(), app::StepPage::Photo);
-
-    window->OnCommand(32771);  // New posts the reload
-    QCoreApplication::sendPostedEvents(window);
-    EXPECT_EQ(editor.rebuilds, 1);
+    EXPECT_EQ(GetAlbumProject().GetPhotoCount(), 0);
+    EXPECT_EQ(editor->Model()->rowCount(), 0);
+    // The editor's photo count reaches the status line.
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Total Images : 0"));
 }
 
 TEST_F(WindowFixture, CreateCommandsChooseTheOutputAndShowThePublishStep) {
@@ -415,5 +416,3 @@ TEST(OptionsCommandTest, OptionsChangedInTheDialogSurviveARestart) {
 }
 
 }  // namespace
-
-#include "OrbaliaDialogTest.moc"

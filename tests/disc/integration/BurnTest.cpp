@@ -216,20 +216,28 @@ TEST_F(BurnTest, ADriveThatVanishesMidWriteFails) {
     ASSERT_TRUE(tree.AddFolderToDiscTree(temp / "big", nullptr, true));
     const std::string fifo = temp / "drive.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // The "drive" takes one megabyte, then goes away.
+    // The "drive" takes one megabyte, then goes away. Looking at the drive may open and close
+    // the pipe before the write does: the reader opens it again until it has its megabyte.
     std::atomic<long> taken{0};
+    std::atomic<bool> stop{false};
     std::thread drive([&] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY);
-        if (fd < 0) return;
         std::vector<char> buffer(65536);
-        while (taken < 1024 * 1024) {
-            const auto n = ::read(fd, buffer.data(), buffer.size());
-            if (n <= 0) break;
-            taken += n;
+        while (!stop && taken < 1024 * 1024) {
+            const int fd = ::open(fifo.c_str(), O_RDONLY);
+            if (fd < 0) return;
+            while (taken < 1024 * 1024) {
+                const auto n = ::read(fd, buffer.data(), buffer.size());
+                if (n <= 0) break;
+                taken += n;
+            }
+            ::close(fd);
         }
-        ::close(fd);
     });
     const BurnRun run = Burn("stdio:" + fifo, tree);
+    stop = true;
+    // Releases a reader still waiting in open() when the burn never opened the pipe.
+    const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) ::close(unblock);
     drive.join();
     EXPECT_GE(taken.load(), 1024 * 1024);
     EXPECT_EQ(run.result, kBurnFailed);

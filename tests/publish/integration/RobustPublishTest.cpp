@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -293,12 +294,14 @@ TEST(RobustPublish, FailureMessagesNameTheFileAndTheCause) {
         p.project.AddPhoto(p.project.CreatePhotoNode(bad));
         p.project.ApplyDefaultDurations();
         const RunOutcome out = Publish(p.project);
-        ASSERT_FALSE(out.problems.empty());
-        const std::string& m = out.problems[0];
-        EXPECT_EQ(m.rfind("Cannot render the photo " + bad + " into ", 0), 0u) << m;
-        EXPECT_NE(m.find(bad + ": the file is not an image of a supported format"),
+        // The photo's failure stops the run (a thumbnail's may be reported beside it).
+        auto m = std::find_if(out.problems.begin(), out.problems.end(), [&](const std::string& t) {
+            return t.rfind("Cannot render the photo " + bad + " into ", 0) == 0;
+        });
+        ASSERT_NE(m, out.problems.end()) << Joined(out.problems);
+        EXPECT_NE(m->find(bad + ": the file is not an image of a supported format"),
                   std::string::npos)
-            << m;
+            << *m;
     }
     {
         Project p(dir, "gone", 1, 0);
