@@ -170,13 +170,22 @@ Raster DrawIcon(int id, int w, int h, double p) {
     const Raster b = SampleSunset(w, h);
     Raster out = a;
     if (id == 0) {
-        // Random: a question of which, shown as the two halves and a mark between them.
+        // Random: the two halves with a die between them (a round white badge with a mark
+        // would read as a warning).
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (x + y > (w + h) / 2) out.Set(x, y, b.At(x, y));
-        out.FillCircle(w / 2.0, h / 2.0, h * 0.22, 0xFFFFFF);
-        out.FillRect(w / 2.0 - h * 0.04, h * 0.36, h * 0.08, h * 0.18, 0x303030);
-        out.FillRect(w / 2.0 - h * 0.04, h * 0.58, h * 0.08, h * 0.07, 0x303030);
+        const double side = h * 0.5, x0 = (w - side) / 2, y0 = (h - side) / 2;
+        const double r = side * 0.18;
+        out.FillRect(x0 + 1, y0 + 2, side, side, 0x203040, 0.35);  // shadow
+        out.FillRect(x0, y0 + r, side, side - 2 * r, 0xFFFFFF);
+        out.FillRect(x0 + r, y0, side - 2 * r, side, 0xFFFFFF);
+        for (const double cx : {x0 + r, x0 + side - r})
+            for (const double cy : {y0 + r, y0 + side - r}) out.FillCircle(cx, cy, r, 0xFFFFFF);
+        const double pip = side * 0.1, near = side * 0.27, far = side * 0.73;
+        for (const double px : {near, far})
+            for (const double py : {near, far}) out.FillCircle(x0 + px, y0 + py, pip, 0x2A3A52);
+        out.FillCircle(x0 + side / 2, y0 + side / 2, pip, 0xC0392B);
         return out;
     }
     for (int y = 0; y < h; ++y) {

@@ -33,14 +33,23 @@ QSize CGradientLabel::sizeHint() const {
 
 void CGradientLabel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
+    painter.setFont(CaptionFont());
+    const int ascent = painter.fontMetrics().ascent();
+    const int textEnd = 26 + painter.fontMetrics().horizontalAdvance(strText);
+
+    // Steel blue fading to white at the right; the blue stays deep under the text so the
+    // white letters keep their contrast however long the caption is.
     QLinearGradient gradient(rect().topLeft(), rect().topRight());
-    gradient.setColorAt(0.0, QColor(0xAC, 0xC4, 0xDD));
-    gradient.setColorAt(1.0, Qt::white);
+    gradient.setColorAt(0.0, QColor::fromRgb(kDeep));
+    if (width() > 0 && textEnd < width()) {
+        gradient.setColorAt(static_cast<double>(textEnd) / width(), QColor::fromRgb(kUnderTextEnd));
+        gradient.setColorAt(1.0, Qt::white);
+    } else {
+        gradient.setColorAt(1.0, QColor::fromRgb(kUnderTextEnd));
+    }
     painter.fillRect(rect(), gradient);
 
     // The text is placed by its top-left corner, as the caption's layout expects.
-    painter.setFont(CaptionFont());
-    const int ascent = painter.fontMetrics().ascent();
     painter.setPen(QColor(0, 0, 0, 200));
     painter.drawText(QPointF(18.0, 4.0 + ascent), strText);
     painter.setPen(Qt::white);

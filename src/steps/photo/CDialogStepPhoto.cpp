@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -166,8 +167,11 @@ void CDialogStepPhoto::ShowPhotoInfoPanel() {
     ShowTop(CPanelStep1Top::PhotoInfoPage);
 }
 
-void CDialogStepPhoto::paintEvent(QPaintEvent*) {
+void CDialogStepPhoto::paintEvent(QPaintEvent* event) {
+    // The whole page: the panels leave margins unpainted, and the workspace below paints
+    // nothing where a page stands.
     QPainter p(this);
+    p.fillRect(event->rect(), palette().color(QPalette::Window));
     p.fillRect(QRect(0, 0, width(), kStripHeight), QColor(238, 242, 247));
 }
 

@@ -10,11 +10,13 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include "app/controls/SizerBar.h"
 #include "app/core/UIDataManager.h"
 #include "document/AlbumProject.h"
+#include "document/AppSettings.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
 
 #include <algorithm>
@@ -62,12 +64,21 @@ CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
             [this](const QString& folder) { SelectFolder(folder.toStdString()); });
     BuildMenu();
 
-    std::string start = project_.GetLastFolder();
-    if (start.empty() || !QDir(QString::fromStdString(start)).exists()) {
-        start = QDir::homePath().toStdString() + "/";
-    }
+    const std::string start = StartFolder(project_.GetLastFolder());
     SelectFolder(start);
     list_->FillFolder(start);
+}
+
+std::string CExplorerBar::StartFolder(const std::string& lastFolder) {
+    // The settings' default last folder is the file system's root: no folder chosen yet.
+    const bool chosen = !lastFolder.empty() && lastFolder != CAppSettings::kDefaultLastFolder;
+    if (chosen && QDir(QString::fromStdString(lastFolder)).exists()) return lastFolder;
+    // No usable last folder: the user's pictures, or home when there is no pictures folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    std::string path = QDir::cleanPath(folder).toStdString();
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
 }
 
 void CExplorerBar::resizeEvent(QResizeEvent*) {
@@ -109,11 +120,19 @@ std::string CExplorerBar::GetCurrentFolder() const {
 void CExplorerBar::SelectFolder(const std::string& folder) {
     selecting_ = true;
     const QString path = QDir::cleanPath(QString::fromStdString(folder));
-    const QModelIndex i = dirs_->index(path);
+    QModelIndex i = dirs_->index(path);
     if (i.isValid()) {
         tree_->setCurrentIndex(i);
         tree_->expand(i);
         tree_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    } else {
+        // Until the tree has read the way there, its nearest folder is current, so that
+        // nothing (the tree's first focus, for one) makes "/" current and lists it instead.
+        for (QString up = path; !i.isValid() && !up.isEmpty() && up != QLatin1String("/");) {
+            up = QDir::cleanPath(up + QStringLiteral("/.."));
+            i = dirs_->index(up);
+        }
+        if (i.isValid()) tree_->setCurrentIndex(i);
     }
     // The tree reads folders lazily: select again as the way to the folder arrives.
     pendingSelect_ = path;

@@ -27,6 +27,9 @@ public:
 
     // The folder selected in the tree (ends with '/'), or empty.
     std::string GetCurrentFolder() const;
+    // The folder the bar opens at: the last folder when it still exists, else the user's
+    // pictures folder, else home (always ending in '/').
+    static std::string StartFolder(const std::string& lastFolder);
     // Selects `folder` in the tree (expanding the way to it) without listing it again.
     void SelectFolder(const std::string& folder);
     CExplorerFileListCtrl* FileList() const { return list_; }

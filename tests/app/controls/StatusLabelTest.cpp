@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QWidget* MakePage(QColor colour) {
@@ -39,22 +42,58 @@ TEST(StatusLabelTest, EmptyTextShowsThePageAndTextIsDrawnWithItsShadow) {
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(40, 60, 90));
 }
 
-TEST(GradientLabelTest, RunsFromSteelBlueToWhiteUnderItsText) {
-    app::CGradientLabel label;
-    label.resize(400, 24);
-    label.SetText(QStringLiteral("Caption"));
-    const QImage shot = label.grab().toImage();
-    const QColor left = shot.pixelColor(0, 22);
-    const QColor right = shot.pixelColor(399, 22);
-    EXPECT_NEAR(left.red(), 0xAC, 2);
-    EXPECT_NEAR(left.green(), 0xC4, 2);
-    EXPECT_NEAR(left.blue(), 0xDD, 2);
-    EXPECT_GE(right.red(), 0xFB);
-    bool white = false;
-    for (int x = 17; x < 90; ++x) {
-        for (int y = 3; y < 20; ++y) white |= shot.pixelColor(x, y) == QColor(Qt::white);
+double Luminance(QColor c) {
+    auto lin = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+
+// Contrast of white text over c, 1 (none) to 21.
+double WhiteContrast(QColor c) {
+    return 1.05 / (Luminance(c) + 0.05);
+}
+
+TEST(GradientLabelTest, WhiteTextStaysReadableOnItsSteelBlueToWhiteGradient) {
+    struct Case {
+        const char* text;
+        int width;
+    };
+    const Case cases[] = {{"Gerneral options", 470},
+                          {"Background Music options", 470},
+                          {"A caption far longer than the label that shows it", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        app::CGradientLabel label;
+        label.resize(c.width, 24);
+        label.SetText(QString::fromUtf8(c.text));
+        const QImage shot = label.grab().toImage();
+        const QColor left = shot.pixelColor(0, 22);
+        EXPECT_EQ(left, QColor::fromRgb(app::CGradientLabel::kDeep));
+        bool white = false;
+        int lastWhite = 0;
+        for (int x = 17; x < c.width; ++x) {
+            for (int y = 3; y < 20; ++y) {
+                // A letter, not the gradient's own white end.
+                if (shot.pixelColor(x, y) == QColor(Qt::white) &&
+                    shot.pixelColor(x, 22) != QColor(Qt::white)) {
+                    white = true;
+                    lastWhite = x;
+                }
+            }
+        }
+        EXPECT_TRUE(white) << "the caption's white text";
+        // Under every letter, the background below the text keeps white readable.
+        for (int x = 0; x <= std::min(lastWhite, c.width - 1); ++x) {
+            ASSERT_GE(WhiteContrast(shot.pixelColor(x, 22)), 4.5) << "at x " << x;
+        }
+        if (lastWhite + 40 < c.width) {
+            const QColor right = shot.pixelColor(c.width - 1, 22);
+            EXPECT_GE(right.red(), 0xF0) << "fades to white at the right";
+            EXPECT_GE(right.blue(), 0xF0);
+        }
     }
-    EXPECT_TRUE(white) << "the caption's white text";
 }
 
 }  // namespace

@@ -321,11 +321,10 @@ TEST_F(OptionsDialogTest, ScreenshotsOfTheThreePages) {
         QTest::qWait(20);
         const QImage shot = dialog.grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        // The caption strip starts light steel blue at its left edge.
+        // The caption strip starts steel blue at its left edge.
         const QPoint captionAt = dialog.CaptionLabel()->mapTo(&dialog, QPoint(1, 1));
         const QColor left = shot.pixelColor(captionAt);
-        EXPECT_NEAR(left.blue(), 0xDD, 8);
-        EXPECT_LT(left.red(), left.blue());
+        EXPECT_EQ(left, QColor::fromRgb(app::CGradientLabel::kDeep));
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
             EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + QString::fromUtf8(names[row])));

@@ -13,6 +13,7 @@
 
 #include "PhotoStepFixtures.h"
 #include "app/controls/SizerBar.h"
+#include "document/AppSettings.h"
 #include "steps/photo/CExplorerBar.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
 
@@ -184,6 +185,48 @@ TEST_F(ExplorerTest, SizerWidthIsStored) {
     QTest::mouseRelease(sizer, Qt::LeftButton, Qt::NoModifier, grab - QPoint(80, 0));
     EXPECT_EQ(bar.Tree()->width(), 220);
     EXPECT_EQ(project_.GetSplitExplorer(), 220);
+}
+
+TEST_F(ExplorerTest, StartsAtTheLastFolderElseThePicturesFolderElseHome) {
+    const std::string home = home_.Path() + "/";
+    const std::string pictures = home + "Pictures/";
+    const std::string fotos = home + "Fotos/";
+    // No pictures folder yet: home.
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(""), home);
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(home + "gone/"), home);
+    std::filesystem::create_directories(pictures);
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(""), pictures);
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(home + "gone/"), pictures);
+    // The settings' default, the root, means no folder was chosen yet.
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(CAppSettings::kDefaultLastFolder), pictures);
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(folder_), folder_);
+    // The desktop's own name for the pictures folder counts.
+    std::filesystem::create_directories(fotos);
+    std::filesystem::create_directories(home + "config");
+    WriteBytes(home + "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+    EXPECT_EQ(steps::CExplorerBar::StartFolder(""), fotos);
+}
+
+TEST_F(ExplorerTest, WithoutALastFolderTheBarListsThePicturesFolderAndKeepsItOnFocus) {
+    const std::string pictures = home_.Path() + "/Pictures/";
+    std::filesystem::create_directories(pictures);
+    project_.SetLastFolder(CAppSettings::kDefaultLastFolder);
+    ASSERT_TRUE(WriteFlatJpeg(pictures + "beach.jpg", 40, 30, Qt::blue));
+    steps::CExplorerBar bar(project_);
+    bar.resize(900, 400);
+    bar.show();
+    CExplorerFileListCtrl* list = bar.FileList();
+    ASSERT_TRUE(WaitUntil([&] { return list->IsListed(); }));
+    EXPECT_EQ(list->CurrentFolder(), pictures);
+    EXPECT_EQ(Names(list->Entries()), (std::vector<std::string>{"..", "beach.jpg"}));
+    // The tree getting the focus must not move the listing to the tree's first folder.
+    bar.Tree()->setFocus();
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(bar.Tree(), &focus);
+    ASSERT_TRUE(WaitUntil([&] { return bar.GetCurrentFolder() == pictures; }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(list->CurrentFolder(), pictures);
+    EXPECT_EQ(bar.GetCurrentFolder(), pictures);
 }
 
 }  // namespace

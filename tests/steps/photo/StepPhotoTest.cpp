@@ -89,6 +89,47 @@ TEST_F(StepPhotoTest, StripChoosesTheTopPageAndDisablesItsButton) {
     EXPECT_TRUE(transitions->isVisible());
 }
 
+// Drawn over black with no window background, as a window system paints an opaque parent:
+// every pixel of the page, its margins included, comes from the page and its panels.
+TEST_F(StepPhotoTest, ThePagePaintsItsWholeAreaWithNoBlackBand) {
+    project_.SetLastFolder(folder_);
+    steps::CDialogStepPhoto page(project_);
+    page.resize(1100, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    for (int which : {CPanelStep1Top::ExplorerPage, CPanelStep1Top::TransitionPage,
+                      CPanelStep1Top::PhotoInfoPage}) {
+        SCOPED_TRACE(which);
+        if (which == CPanelStep1Top::ExplorerPage) page.ShowExplorerPanel();
+        if (which == CPanelStep1Top::TransitionPage) page.ShowTransitionPage();
+        if (which == CPanelStep1Top::PhotoInfoPage) page.ShowPhotoInfoPanel();
+        QCoreApplication::processEvents();
+        QImage shot(page.size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        page.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        // What the panel on show leaves to its background: its area less its child windows.
+        QWidget* shown = nullptr;
+        for (QWidget* w : page.TopPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) shown = w;
+        }
+        ASSERT_NE(shown, nullptr);
+        QRegion gaps(QRect(shown->mapTo(&page, QPoint(0, 0)), shown->size()));
+        for (QWidget* w : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) gaps -= QRect(w->mapTo(&page, QPoint(0, 0)), w->size());
+        }
+        ASSERT_FALSE(gaps.isEmpty());
+        int black = 0;
+        for (const QRect& r : gaps) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    black += shot.pixelColor(x, y) == QColor(Qt::black);
+                }
+            }
+        }
+        EXPECT_EQ(black, 0);
+    }
+}
+
 TEST_F(StepPhotoTest, APressOnTheTransitionSpotShowsTheTransitionPage) {
     WritePhotos(2);
     project_.SetLastFolder(folder_);
