@@ -52,6 +52,12 @@ export build
 read -r djpeg_time djpeg_cpu < <(best bash -c run_djpeg)
 read -r vips_time vips_cpu < <(best bash -c run_vips)
 read -r publish_time publish_cpu < <(best bash -c run_publish)
+# The publish as the program runs it, without starting the benchmark's own process.
+inside=
+for _ in 1 2 3; do
+    t=$(run_publish | sed -n 's/^total *\([0-9.]*\) s/\1/p')
+    if [ -z "$inside" ] || [ "$(echo "$t < $inside" | bc)" = 1 ]; then inside=$t; fi
+done
 
 "$build/bin/pictavo-bench-make-project" "$peak" 4000 3000 "$work/peak" "$count" "$theme" >/dev/null
 rm -rf "$work/peak-out"
@@ -67,4 +73,6 @@ printf '%-22s %8.3f %8.2f %8.3f %8.2f\n' 'vipsthumbnail' "$vips_time" \
     "$(ratio "$vips_time" "$djpeg_time")" "$vips_cpu" "$(ratio "$vips_cpu" "$djpeg_cpu")"
 printf '%-22s %8.3f %8.2f %8.3f %8.2f   (goal <= 1.30 x floor)\n' 'publish' "$publish_time" \
     "$(ratio "$publish_time" "$djpeg_time")" "$publish_cpu" "$(ratio "$publish_cpu" "$djpeg_cpu")"
+printf '%-22s %8.3f %8.2f   (the publish alone, without the process start)\n' \
+    'publish, in process' "$inside" "$(ratio "$inside" "$djpeg_time")"
 printf 'peak memory, %d photos %s MiB (goal < 300)\n' "$peak" "$peak_mib"

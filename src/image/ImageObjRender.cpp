@@ -80,7 +80,10 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     if (angle % 90 != 0) angle = 0;  // only quarter turns exist
     const bool sideways = angle == 90 || angle == 270;
 
-    std::string bytes, readError;
+    // Each render thread keeps its file buffer: a fresh one per photo would have the system
+    // hand out and clear megabytes of new pages every time.
+    thread_local std::string bytes;
+    std::string readError;
     if (!platform::ReadWholeFile(path, bytes, &readError, platform::kPhotoFileLimit))
         return fail(readError);
     const image::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -102,7 +105,7 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     std::string decodeError;
     if (!image::DecodeImage(data, request, photo, decodeError))
         return fail(path + ": " + decodeError);
-    bytes = std::string();  // the file is not needed past the decode
+    bytes.clear();  // the file is not needed past the decode; the buffer stays for the next
     if (!image::ApplyCrop(photo, edits)) return fail("cannot crop " + path);
 
     std::vector<image::Image> rendered(sizes.size());
