@@ -102,6 +102,7 @@ void CDlgNewVersion::done(int result) {
 }
 
 void CDlgNewVersion::DestroyWindow() {
+    closed_ = true;
     web::CNewVersionTarget::Clear(&sink_);
     check_.reset();
 }
@@ -109,6 +110,9 @@ void CDlgNewVersion::DestroyWindow() {
 bool CDlgNewVersion::event(QEvent* e) {
     if (e->type() == app::WindowMessageEvent::EventType()) {
         const auto* m = static_cast<app::WindowMessageEvent*>(e);
+        if (closed_) {
+            return true;  // an answer that was on its way when the dialog closed
+        }
         switch (m->Msg()) {
             case web::WM_NEWVERSION_AVAILABLE:
                 OnNewVersionAvailable(static_cast<int>(m->WParam()), static_cast<int>(m->LParam()));

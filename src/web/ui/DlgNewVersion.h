@@ -71,6 +71,7 @@ private:
     QLabel* lblWebsite_ = nullptr;
     QPushButton* btnClose_ = nullptr;
     bool initialised_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace webui

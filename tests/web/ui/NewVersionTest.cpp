@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "FakeService.h"
 #include "WebUiTestSupport.h"
 #include "app/controls/HyperlinkCtrl.h"
+#include "app/core/WindowMessage.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "web/VersionCheck.h"
 #include "web/ui/DlgNewVersion.h"
@@ -124,8 +126,11 @@ TEST_F(NewVersionTest, ClosingBeforeTheAnswerDropsIt) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("Close"), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->CheckRunning());
-    // No window is the target any more: a late answer goes nowhere.
+    // No window is the target any more: a late answer goes nowhere, and one that was on its way
+    // when the dialog closed is dropped.
     EXPECT_FALSE(web::CNewVersionTarget::Post(web::WM_NEWVERSION_CURRENT, 402, 0));
+    QCoreApplication::postEvent(dialog.get(),
+                                new app::WindowMessageEvent(web::WM_NEWVERSION_AVAILABLE, 403, 0));
     webuitest::Spin(300ms);
     EXPECT_EQ(dialog->MessageText(), kChecking);
     EXPECT_FALSE(dialog->Link()->isVisible());
