@@ -144,6 +144,11 @@ void CNewVersionTarget::Clear(platform::MessageSink* target) {
     if (target_ == target) target_ = nullptr;
 }
 
+bool CNewVersionTarget::IsTarget(const platform::MessageSink* target) {
+    std::lock_guard lock(mutex_);
+    return target != nullptr && target_ == target;
+}
+
 bool CNewVersionTarget::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                              const std::string* error) {
     std::lock_guard lock(mutex_);

@@ -61,6 +61,7 @@ class CNewVersionTarget {
 public:
     static void Set(platform::MessageSink* target);
     static void Clear(platform::MessageSink* target);  // only when it is still the target
+    static bool IsTarget(const platform::MessageSink* target);
     // Posts to the target, if any; with `error`, keeps the text for the receiver.
     static bool Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                      const std::string* error = nullptr);

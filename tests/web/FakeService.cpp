@@ -129,6 +129,7 @@ FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
     server_->Post("/services/uploadNew.php", upload);
     server_->Get("/pctv_version_pro_v3.ini",
                  [this](const httplib::Request&, httplib::Response& res) {
+                     ++versionRequests_;
                      int status = 0;
                      std::string body;
                      int delay = 0;

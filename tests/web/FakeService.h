@@ -68,6 +68,8 @@ public:
 
     // The version file: GET /pctv_version_pro_v3.ini.
     void SetVersionFile(int status, std::string body, int delayMs = 0);
+    // How many times the version file was asked for.
+    int VersionRequests() const { return versionRequests_; }
 
     std::vector<ReceivedRequest> Requests() const;
     std::vector<ReceivedRequest> FileRequests() const;
@@ -89,6 +91,7 @@ private:
     int versionStatus_ = 404;
     std::string versionBody_;
     int versionDelayMs_ = 0;
+    std::atomic<int> versionRequests_{0};
 };
 
 // Accepts connections, reads the first `dropAfter` bytes of what arrives and then resets the

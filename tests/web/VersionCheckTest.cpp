@@ -140,6 +140,9 @@ TEST_F(VersionCheckTest, AClosedDialogGetsNothing) {
     // Clearing on behalf of another window leaves the slot alone.
     web::CNewVersionTarget::Set(&target);
     web::CNewVersionTarget::Clear(&dialog);
+    EXPECT_TRUE(web::CNewVersionTarget::IsTarget(&target));
+    EXPECT_FALSE(web::CNewVersionTarget::IsTarget(&dialog));
+    EXPECT_FALSE(web::CNewVersionTarget::IsTarget(nullptr));
     EXPECT_TRUE(web::CNewVersionTarget::Post(web::WM_NEWVERSION_CURRENT, 1, 2));
     EXPECT_EQ(target.Numbers(), std::vector<std::uint32_t>{web::WM_NEWVERSION_CURRENT});
 }

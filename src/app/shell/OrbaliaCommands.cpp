@@ -16,6 +16,9 @@
 #include "document/AlbumProject.h"
 #include "platform/RegistryStore.h"
 #include "steps/photo/CDlgEditor.h"
+#include "web/ui/DlgNewVersion.h"
+#include "web/ui/DlgSignIn.h"
+#include "web/ui/NimbaloID.h"
 
 namespace app {
 
@@ -148,11 +151,6 @@ void COrbaliaDialog::BuildMenu() {
     help->addSeparator();
     AddCommand(help, ID_APP_ABOUT, tr("&About"));
     connect(help, &QMenu::aboutToShow, this, [this, help] { UpdateMenu(help); });
-
-    // Not built yet: the account pages and the version check.
-    for (int id : {ID_CREATE_ACCOUNT, ID_SIGN_IN, ID_CHECK_VERSION}) {
-        actions_.value(id)->setEnabled(false);
-    }
 }
 
 void COrbaliaDialog::UpdateMenu(QMenu* menu) {
@@ -289,6 +287,20 @@ bool COrbaliaDialog::OnCommand(int id) {
         case ID_OPTIONS:
             OnOptions();
             return true;
+        case ID_CREATE_ACCOUNT:
+            app_.Open(webui::CNimbaloID::CreateIdAddress());
+            return true;
+        case ID_SIGN_IN: {
+            webui::CDlgSignIn dialog(this);
+            app_.runDialog(&dialog);
+            return true;
+        }
+        case ID_CHECK_VERSION: {
+            webui::CDlgNewVersion dialog(this);
+            dialog.m_bFromMenu = 1;
+            app_.runDialog(&dialog);
+            return true;
+        }
         case ID_HELP:
             app_.WinHelp();
             return true;

@@ -32,6 +32,7 @@
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPhotoEditDialog.h"
 #include "steps/photo/PhotoMessages.h"
+#include "web/ui/StartupVersionCheck.h"
 
 namespace app {
 
@@ -207,6 +208,10 @@ void COrbaliaDialog::showEvent(QShowEvent* event) {
     if (!splashShown_) {
         splashShown_ = true;
         ShowSplash(this);
+        if (GetAlbumProject().bCheckNewVersion) {
+            versionCheck_ = std::make_unique<webui::CStartupVersionCheck>(this);
+            versionCheck_->Start();
+        }
     }
 }
 
@@ -323,6 +328,10 @@ void COrbaliaDialog::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, s
             }
             break;
         default:
+            // The start-up version check shows nothing.
+            if (versionCheck_) {
+                versionCheck_->OnMessage(msg);
+            }
             break;
     }
 }

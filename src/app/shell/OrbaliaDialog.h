@@ -4,11 +4,16 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QAction;
 class QMenu;
 class QMenuBar;
+
+namespace webui {
+class CStartupVersionCheck;
+}
 
 namespace app {
 
@@ -108,6 +113,8 @@ private:
     QHash<int, QAction*> actions_;
     int currentStep_ = 0;
     bool splashShown_ = false;
+    // The version check started with the window; it reports to the window.
+    std::unique_ptr<webui::CStartupVersionCheck> versionCheck_;
 };
 
 }  // namespace app

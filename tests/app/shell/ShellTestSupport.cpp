@@ -11,6 +11,8 @@
 
 #include "app/core/UIDataManager.h"
 #include "document/AlbumProject.h"
+#include "document/AppSettings.h"
+#include "platform/RegistryStore.h"
 
 namespace shelltest {
 
@@ -49,6 +51,13 @@ ShellFixture::ShellFixture() {
     env.Set("XDG_DOCUMENTS_DIR", temp / "home/Documents");
     std::filesystem::create_directories(temp / "config");
     std::filesystem::create_directories(temp / "home/Documents");
+    // The start-up version check must not look up the real update server from a test: point
+    // it at a closed loopback port, where it fails at once.
+    CRegistryStore store(CAppSettings::kKeyPath);
+    if (!store.OpenForWrite() || !store.WriteString("UpdateAddress", "http://127.0.0.1:9") ||
+        !store.Close()) {
+        ADD_FAILURE() << "cannot write the test settings";
+    }
     app::GetUIDataManager().Clear();
     auto scripted = std::make_unique<ScriptedPrompts>();
     prompts = scripted.get();

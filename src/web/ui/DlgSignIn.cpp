@@ -1,0 +1,45 @@
+#include "web/ui/DlgSignIn.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "web/WebSettings.h"
+#include "web/ui/NimbaloID.h"
+
+namespace webui {
+
+CDlgSignIn::CDlgSignIn(QWidget* parent, web::SecretStore* keyring) : QDialog(parent) {
+    setObjectName(QStringLiteral("CDlgSignIn"));
+    setWindowTitle(
+        tr("Sign in to Nimbalo - %1")
+            .arg(QString::fromStdString(web::CWebSettings::LoadUser().strServiceAddress)));
+    page_ = new CNimbaloID(this, keyring);
+    btnOk_ = new QPushButton(tr("&OK"), this);
+    btnOk_->setObjectName(QStringLiteral("IDOK"));
+    btnOk_->setDefault(true);
+    connect(btnOk_, &QPushButton::clicked, this, &CDlgSignIn::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_, 1);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+    // Typing starts in the first empty field.
+    QWidget* first = page_->IdEdit();
+    if (!page_->m_strID.empty()) {
+        first = page_->PasswordEdit();
+    }
+    first->setFocus(Qt::OtherFocusReason);
+}
+
+void CDlgSignIn::accept() {
+    if (page_->CheckAndApply()) {
+        QDialog::accept();
+    }
+}
+
+}  // namespace webui

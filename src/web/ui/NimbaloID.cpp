@@ -1,0 +1,166 @@
+#include "web/ui/NimbaloID.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/core/Skin.h"
+#include "document/AlbumProject.h"
+#include "platform/Launcher.h"
+#include "web/Account.h"
+#include "web/WebSettings.h"
+
+namespace webui {
+
+namespace {
+
+constexpr int kIconId = 128;
+constexpr int kIconSize = 40;
+
+QString ServiceHost(const std::string& address) {
+    const QUrl url(QString::fromStdString(address));
+    return url.host().isEmpty() ? QString::fromStdString(address) : url.host();
+}
+
+}  // namespace
+
+CNimbaloID::CNimbaloID(QWidget* parent, web::SecretStore* keyring) : QWidget(parent) {
+    setObjectName(QStringLiteral("CNimbaloID"));
+    if (keyring == nullptr) {
+        ownKeyring_ = std::make_unique<web::DesktopKeyring>();
+        keyring = ownKeyring_.get();
+    }
+    keyring_ = keyring;
+    messageBox = [](QWidget* owner, const QString& text) {
+        QMessageBox::warning(owner, QStringLiteral("Pictavo Professional"), text);
+    };
+    launcher = [](const std::string& target, std::string* error) {
+        return platform::OpenWithDesktop(target, error);
+    };
+
+    const QString host = ServiceHost(web::CWebSettings::LoadUser().strServiceAddress);
+
+    auto* icon = new QLabel(this);
+    if (const QPixmap pixmap = app::LoadSkinPixmap(kIconId); !pixmap.isNull()) {
+        icon->setPixmap(
+            pixmap.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    icon->setFixedSize(kIconSize, kIconSize);
+    auto* explanation = new QLabel(
+        tr("Uploading your slide shows to Nimbalo needs a Nimbalo ID. The ID is free."), this);
+    explanation->setWordWrap(true);
+    btnCreateId_ = new QPushButton(tr("Create a free Nimbalo ID at %1").arg(host), this);
+    btnCreateId_->setObjectName(QStringLiteral("CreateId"));
+    auto* use = new QLabel(tr("Use Nimbalo ID below for uploading:"), this);
+    editId_ = new QLineEdit(this);
+    editId_->setObjectName(QStringLiteral("NimbaloId"));
+    editPassword_ = new QLineEdit(this);
+    editPassword_->setObjectName(QStringLiteral("NimbaloPassword"));
+    editPassword_->setEchoMode(QLineEdit::Password);
+    keyringNote_ = new QLabel(this);
+    keyringNote_->setObjectName(QStringLiteral("KeyringNote"));
+    keyringNote_->setWordWrap(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* intro = new QVBoxLayout;
+    intro->addWidget(explanation);
+    intro->addWidget(btnCreateId_, 0, Qt::AlignLeft);
+    top->addLayout(intro, 1);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(tr("Nimbalo ID:"), this), 0, 0);
+    fields->addWidget(editId_, 0, 1);
+    fields->addWidget(new QLabel(tr("Password:"), this), 1, 0);
+    fields->addWidget(editPassword_, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    layout->addWidget(use);
+    layout->addLayout(fields);
+    layout->addWidget(keyringNote_);
+    layout->addStretch(1);
+
+    connect(btnCreateId_, &QPushButton::clicked, this, &CNimbaloID::OnCreateId);
+    OnInitDialog();
+}
+
+CNimbaloID::~CNimbaloID() = default;
+
+void CNimbaloID::DoDataExchange(bool save) {
+    if (save) {
+        m_strID = editId_->text().toStdString();
+        m_strPassword = editPassword_->text().toStdString();
+    } else {
+        editId_->setText(QString::fromStdString(m_strID));
+        editPassword_->setText(QString::fromStdString(m_strPassword));
+    }
+}
+
+void CNimbaloID::OnInitDialog() {
+    // A lookup that fails without a reason only found nothing: the keyring is there.
+    std::string probe;
+    std::string error;
+    keyringAvailable_ =
+        keyring_->Lookup(web::kAccountPasswordValue, probe, &error) || error.empty();
+    const web::StoredAccount account = web::LoadAccount(*keyring_);
+    m_strID = account.id;
+    m_strPassword = account.password;
+    DoDataExchange(false);
+    keyringNote_->setText(KeyringNote());
+    keyringNote_->setVisible(!keyringAvailable_);
+}
+
+QString CNimbaloID::KeyringNote() const {
+    if (keyringAvailable_) {
+        return {};
+    }
+    return tr(
+        "No keyring is available on this desktop, so your password will not be stored: "
+        "it will be asked for each time you start the program.");
+}
+
+void CNimbaloID::OnApply() {
+    DoDataExchange(true);
+    std::string error;
+    const bool stored = web::SaveAccount(*keyring_, m_strID, m_strPassword, &error);
+    GetAlbumProject().SetAccount(m_strID, m_strPassword);
+    // Without a keyring the page has said so already; a keyring that refuses is news.
+    if (!stored && keyringAvailable_) {
+        messageBox(this, tr("Your password could not be stored in the keyring:\n%1\nIt is used "
+                            "until the program ends and will be asked for again next time.")
+                             .arg(QString::fromStdString(error)));
+    }
+}
+
+void CNimbaloID::OnCreateId() {
+    std::string error;
+    if (!launcher(CreateIdAddress(), &error)) {
+        messageBox(this, QString::fromStdString(error));
+    }
+}
+
+int CNimbaloID::CheckAndApply() {
+    DoDataExchange(true);
+    const web::AccountCheck check = web::CheckAccountFields(m_strID, m_strPassword);
+    if (check != web::AccountCheck::Ok) {
+        messageBox(this, QString::fromLatin1(web::AccountCheckMessage(check)));
+        QLineEdit* edit = check == web::AccountCheck::MissingId ? editId_ : editPassword_;
+        edit->setFocus(Qt::OtherFocusReason);
+        return 0;
+    }
+    OnApply();
+    return 1;
+}
+
+std::string CNimbaloID::CreateIdAddress() {
+    return web::CreateAccountAddress(web::CWebSettings::LoadUser().strServiceAddress);
+}
+
+}  // namespace webui
