@@ -77,9 +77,10 @@ private:
 };
 
 namespace {
+// Every core but one: decoding is what the user waits for, and the window thread keeps one.
 int LoaderThreads() {
     const unsigned n = std::thread::hardware_concurrency();
-    return n >= 8 ? 3 : n >= 4 ? 2 : 1;
+    return n > 2 ? static_cast<int>(n) - 1 : 1;
 }
 }  // namespace
 
