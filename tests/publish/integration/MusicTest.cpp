@@ -15,6 +15,39 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Two photos of 2 s with 1 s transitions: a 6-second show.
+struct TwoPhotos {
+    TwoPhotos() {
+        for (int i = 0; i < 2; ++i) {
+            nodes.push_back(std::make_unique<_PHOTO_LIST_NODE>());
+            std::memset(nodes.back().get(), 0, sizeof(_PHOTO_LIST_NODE));
+            nodes.back()->nShowDuration = 2;
+            nodes.back()->nTransitionDuration = 1;
+            photos.push_back(nodes.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<_PHOTO_LIST_NODE>> nodes;
+    std::vector<_PHOTO_LIST_NODE*> photos;
+};
+
+// A builder context whose photos render as solid JPEGs; music, cancel and sink are the test's.
+publish::ClassicRunContext SolidPhotoRun(const publish::ClassicPublishSettings& s,
+                                         const std::vector<_PHOTO_LIST_NODE*>& photos,
+                                         const publish::ClipLoader& clips) {
+    publish::ClassicRunContext ctx;
+    ctx.settings = s;
+    ctx.photos = photos;
+    ctx.render = [](const std::string& path, int, int w, int h, int q) -> long {
+        return fixtures::WriteSolidJpeg(path, w, h, {10, 20, 30}, q) ? 0 : -1;
+    };
+    ctx.loadClip = clips;
+    return ctx;
+}
+
+}  // namespace
+
 TEST(MovieMusicSampleRate, OnlyRatesAStreamCanDeclare) {
     EXPECT_EQ(publish::MovieMusicSampleRate(48000), 44100);
     EXPECT_EQ(publish::MovieMusicSampleRate(44100), 44100);
@@ -38,15 +71,8 @@ TEST(ClassicMusic, MusicIsEncodedAndStreamedByMusicMc) {
     s.frameRate = 10;
     fs::create_directories(s.tempFolder);
 
-    std::vector<std::unique_ptr<_PHOTO_LIST_NODE>> nodes;
-    std::vector<_PHOTO_LIST_NODE*> photos;
-    for (int i = 0; i < 2; ++i) {
-        nodes.push_back(std::make_unique<_PHOTO_LIST_NODE>());
-        std::memset(nodes.back().get(), 0, sizeof(_PHOTO_LIST_NODE));
-        nodes.back()->nShowDuration = 2;
-        nodes.back()->nTransitionDuration = 1;
-        photos.push_back(nodes.back().get());
-    }
+    const TwoPhotos two;
+    const std::vector<_PHOTO_LIST_NODE*>& photos = two.photos;
 
     platform::ManualResetEvent cancel;
     platform::RecordingMessageSink sink;
@@ -62,13 +88,7 @@ TEST(ClassicMusic, MusicIsEncodedAndStreamedByMusicMc) {
     auto clips = fixtures::LabelledClips();
     auto movie = publish::BuildClassicSkeleton(s, 2, clips, &error);
     ASSERT_TRUE(movie) << error;
-    publish::ClassicRunContext ctx;
-    ctx.settings = s;
-    ctx.photos = photos;
-    ctx.render = [](const std::string& path, int, int w, int h, int q) -> long {
-        return fixtures::WriteSolidJpeg(path, w, h, {10, 20, 30}, q) ? 0 : -1;
-    };
-    ctx.loadClip = clips;
+    publish::ClassicRunContext ctx = SolidPhotoRun(s, photos, clips);
     ctx.encodeMusic = [&](int& seconds, std::string* why) {
         return publish::EncodeBackgroundMusic(job, seconds, why);
     };
@@ -196,15 +216,8 @@ TEST(ClassicMusic, MusicUnderASecondIsPublishedWhole) {
     s.frameRate = 10;
     fs::create_directories(s.tempFolder);
 
-    std::vector<std::unique_ptr<_PHOTO_LIST_NODE>> nodes;
-    std::vector<_PHOTO_LIST_NODE*> photos;
-    for (int i = 0; i < 2; ++i) {
-        nodes.push_back(std::make_unique<_PHOTO_LIST_NODE>());
-        std::memset(nodes.back().get(), 0, sizeof(_PHOTO_LIST_NODE));
-        nodes.back()->nShowDuration = 2;
-        nodes.back()->nTransitionDuration = 1;
-        photos.push_back(nodes.back().get());
-    }
+    const TwoPhotos two;
+    const std::vector<_PHOTO_LIST_NODE*>& photos = two.photos;
     platform::ManualResetEvent cancel;
     platform::RecordingMessageSink sink;
     publish::MusicJob job;
@@ -218,13 +231,7 @@ TEST(ClassicMusic, MusicUnderASecondIsPublishedWhole) {
     auto clips = fixtures::LabelledClips();
     auto movie = publish::BuildClassicSkeleton(s, 2, clips, &error);
     ASSERT_TRUE(movie) << error;
-    publish::ClassicRunContext ctx;
-    ctx.settings = s;
-    ctx.photos = photos;
-    ctx.render = [](const std::string& path, int, int w, int h, int q) -> long {
-        return fixtures::WriteSolidJpeg(path, w, h, {10, 20, 30}, q) ? 0 : -1;
-    };
-    ctx.loadClip = clips;
+    publish::ClassicRunContext ctx = SolidPhotoRun(s, photos, clips);
     int reported = -1;
     ctx.encodeMusic = [&](int& seconds, std::string* why) {
         const bool ok = publish::EncodeBackgroundMusic(job, seconds, why);
