@@ -26,6 +26,32 @@ public:
     void ShowMessage(const std::string&, const std::string&) override {}
 };
 
+// A project in the plain theme (the photo fills the stage) of `count` solid photos shown
+// `showSeconds` each with 1-second transitions, publishing into dir/out.
+::testing::AssertionResult PlainThemeProject(CAlbumProject& project, const TempFolder& dir,
+                                             int count, int showSeconds) {
+    project.SetOutputFolder(dir.Folder() + "out");
+    project.SetTempFolder(dir.Folder() + "temp");
+    project.SetThemeStyle(0);
+    project.SetThemeId(56);
+    project.SetDecorationId(0);
+    project.SetDurations(1, showSeconds);  // transition, show
+    project.SetFrameRate(25);
+    for (int i = 0; i < count; ++i) {
+        const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
+        if (!fixtures::WriteSolidJpeg(path, 640, 480, fixtures::PhotoColor(i))) {
+            return ::testing::AssertionFailure() << "cannot write " << path;
+        }
+        project.AddPhoto(project.CreatePhotoNode(path));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool Traced(const player::Result& r, const std::string& prefix) {
+    return std::any_of(r.traces.begin(), r.traces.end(),
+                       [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+}
+
 }  // namespace
 
 TEST(ClassicPlayer, PublishedMovieShowsTheFirstPhoto) {
@@ -34,18 +60,7 @@ TEST(ClassicPlayer, PublishedMovieShowsTheFirstPhoto) {
 
     TempFolder dir;
     CAlbumProject project;
-    project.SetOutputFolder(dir.Folder() + "out");
-    project.SetTempFolder(dir.Folder() + "temp");
-    project.SetThemeStyle(0);
-    project.SetThemeId(56);  // the plain theme: the photo fills the stage
-    project.SetDecorationId(0);
-    project.SetDurations(1, 3);  // transition, show
-    project.SetFrameRate(25);
-    for (int i = 0; i < 3; ++i) {
-        const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
-        ASSERT_TRUE(fixtures::WriteSolidJpeg(path, 640, 480, fixtures::PhotoColor(i)));
-        project.AddPhoto(project.CreatePhotoNode(path));
-    }
+    ASSERT_TRUE(PlainThemeProject(project, dir, 3, 3));
     publish::OutputNames names{project.GetOutputFolder(), "show.html", "show.swf"};
     YesPrompt prompt;
     ASSERT_EQ(publish::PrepareRun(project, names, prompt), publish::RunRoute::Classic);
@@ -68,10 +83,7 @@ TEST(ClassicPlayer, PublishedMovieShowsTheFirstPhoto) {
     ASSERT_TRUE(r.ok()) << r.Describe();
     EXPECT_TRUE(r.errors.empty()) << r.Describe();
     // The engine saw the three photos the movie declares and showed the first.
-    auto traced = [&](const std::string& prefix) {
-        return std::any_of(r.traces.begin(), r.traces.end(),
-                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
-    };
+    auto traced = [&](const std::string& prefix) { return Traced(r, prefix); };
     EXPECT_TRUE(traced("pv:ready 3 ")) << r.Describe();
     EXPECT_TRUE(traced("pv:shown 0")) << r.Describe();
     ASSERT_EQ(r.screenshots.size(), 1u);
@@ -92,18 +104,7 @@ TEST(ClassicPlayer, PartialMoviePlaysThePhotosItHolds) {
 
     TempFolder dir;
     CAlbumProject project;
-    project.SetOutputFolder(dir.Folder() + "out");
-    project.SetTempFolder(dir.Folder() + "temp");
-    project.SetThemeStyle(0);
-    project.SetThemeId(56);
-    project.SetDecorationId(0);
-    project.SetDurations(1, 1);  // transition, show
-    project.SetFrameRate(25);
-    for (int i = 0; i < 2; ++i) {
-        const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
-        ASSERT_TRUE(fixtures::WriteSolidJpeg(path, 640, 480, fixtures::PhotoColor(i)));
-        project.AddPhoto(project.CreatePhotoNode(path));
-    }
+    ASSERT_TRUE(PlainThemeProject(project, dir, 2, 1));
     const std::string bad = dir / "bad.jpg";
     ASSERT_TRUE(platform::WriteFileAtomically(bad, "no picture"));
     project.AddPhoto(project.CreatePhotoNode(bad));
@@ -127,10 +128,7 @@ TEST(ClassicPlayer, PartialMoviePlaysThePhotosItHolds) {
     const player::Result& r = results[0];
     ASSERT_TRUE(r.ok()) << r.Describe();
     EXPECT_TRUE(r.errors.empty()) << r.Describe();
-    auto traced = [&](const std::string& prefix) {
-        return std::any_of(r.traces.begin(), r.traces.end(),
-                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
-    };
+    auto traced = [&](const std::string& prefix) { return Traced(r, prefix); };
     EXPECT_TRUE(traced("pv:ready 2 ")) << r.Describe();
     EXPECT_TRUE(traced("pv:shown 1")) << r.Describe();
 }
