@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/core/UIDataManager.h"
+#include "widgets/core/UIDataManager.h"
 #include "steps/photo/CDlgEditor.h"
 
 namespace steps {

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "app/controls/ImageButtonStrip.h"
-#include "app/controls/SizerBar.h"
-#include "app/core/StringTable.h"
-#include "app/core/UIDataManager.h"
-#include "app/core/WindowMessage.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/controls/SizerBar.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/CDialogAlbumPhoto.h"
 #include "steps/photo/CDialogPhotoProperties.h"

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/controls/ImageButtonStrip.h"
-#include "app/core/StringTable.h"
-#include "app/core/UIDataManager.h"
-#include "app/core/WindowMessage.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
 #include "steps/photo/CExplorerFileListCtrl.h"

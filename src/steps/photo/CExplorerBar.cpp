@@ -13,8 +13,8 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
-#include "app/controls/SizerBar.h"
-#include "app/core/UIDataManager.h"
+#include "widgets/controls/SizerBar.h"
+#include "widgets/core/UIDataManager.h"
 #include "document/AlbumProject.h"
 #include "document/AppSettings.h"
 #include "steps/photo/CExplorerFileListCtrl.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/core/WindowMessage.h"
+#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/CExplorerFilterProxy.h"
 #include "steps/photo/FitIntoBox.h"

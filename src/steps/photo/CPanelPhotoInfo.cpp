@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/core/UIDataManager.h"
+#include "widgets/core/UIDataManager.h"
 #include "steps/photo/CDialogPhotoProperties.h"
 
 namespace steps {

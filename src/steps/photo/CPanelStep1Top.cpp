@@ -2,8 +2,8 @@
 
 #include <QStackedLayout>
 
-#include "app/controls/BlankStatic.h"
-#include "app/core/UIDataManager.h"
+#include "widgets/controls/BlankStatic.h"
+#include "widgets/core/UIDataManager.h"
 #include "steps/photo/CExplorerBar.h"
 #include "steps/photo/CPanelPhotoInfo.h"
 

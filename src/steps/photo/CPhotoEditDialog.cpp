@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "app/core/WindowMessage.h"
+#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/QtImage.h"
 

@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/controls/HyperlinkCtrl.h"
+#include "widgets/controls/HyperlinkCtrl.h"
 #include "web/ui/StartupVersionCheck.h"
 
 namespace webui {

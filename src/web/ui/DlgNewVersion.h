@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/core/WindowMessage.h"
+#include "widgets/core/WindowMessage.h"
 #include "platform/Colorref.h"
 #include "web/VersionCheck.h"
 

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/core/Skin.h"
+#include "widgets/core/Skin.h"
 #include "document/AlbumProject.h"
 #include "platform/Launcher.h"
 #include "web/Account.h"

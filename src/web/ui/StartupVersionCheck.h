@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/WindowMessage.h"
+#include "widgets/core/WindowMessage.h"
 #include "web/VersionCheck.h"
 
 namespace webui {

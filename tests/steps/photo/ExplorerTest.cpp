@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "PhotoStepFixtures.h"
-#include "app/controls/SizerBar.h"
+#include "widgets/controls/SizerBar.h"
 #include "document/AppSettings.h"
 #include "steps/photo/CExplorerBar.h"
 #include "steps/photo/CExplorerFileListCtrl.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "PhotoStepFixtures.h"
-#include "app/core/WindowMessage.h"
+#include "widgets/core/WindowMessage.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPhotoEditDialog.h"
 #include "steps/photo/CTimelineModel.h"

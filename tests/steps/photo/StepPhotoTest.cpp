@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "PhotoStepFixtures.h"
-#include "app/controls/ImageButtonStrip.h"
-#include "app/controls/SizerBar.h"
-#include "app/core/WindowMessage.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/controls/SizerBar.h"
+#include "widgets/core/WindowMessage.h"
 #include "steps/photo/CDialogAlbumPhoto.h"
 #include "steps/photo/CDialogPhotoProperties.h"
 #include "steps/photo/CDialogStepPhoto.h"

@@ -16,8 +16,8 @@
 
 #include "ImageFixtures.h"
 #include "PhotoStepFixtures.h"
-#include "app/controls/ImageButtonStrip.h"
-#include "app/core/WindowMessage.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/WindowMessage.h"
 #include "image/ImageCache.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CTimelineListCtrl.h"

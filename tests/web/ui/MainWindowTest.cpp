@@ -6,9 +6,9 @@
 
 #include "FakeService.h"
 #include "WebUiTestSupport.h"
-#include "app/core/WindowMessage.h"
-#include "app/shell/OrbaliaDialog.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "widgets/core/WindowMessage.h"
+#include "app/OrbaliaDialog.h"
+#include "tests/app/ShellTestSupport.h"
 #include "web/VersionCheck.h"
 #include "web/ui/DlgNewVersion.h"
 #include "web/ui/DlgSignIn.h"

@@ -7,9 +7,9 @@
 
 #include "FakeService.h"
 #include "WebUiTestSupport.h"
-#include "app/controls/HyperlinkCtrl.h"
-#include "app/core/WindowMessage.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "widgets/controls/HyperlinkCtrl.h"
+#include "widgets/core/WindowMessage.h"
+#include "tests/app/ShellTestSupport.h"
 #include "web/VersionCheck.h"
 #include "web/ui/DlgNewVersion.h"
 

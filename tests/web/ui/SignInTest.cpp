@@ -9,7 +9,7 @@
 #include "WebUiTestSupport.h"
 #include "document/AlbumProject.h"
 #include "platform/RegistryStore.h"
-#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/ShellTestSupport.h"
 #include "web/Account.h"
 #include "web/Keyring.h"
 #include "web/ui/DlgSignIn.h"

@@ -1,0 +1,223 @@
+#include "widgets/controls/ImageButtonStrip.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+#include "widgets/core/Skin.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/WindowMessage.h"
+
+namespace app {
+
+CImageButtonStrip::CImageButtonStrip(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CImageButtonStrip::SetButtons(int count, const _STRIP_BUTTON_INFO* info,
+                                   const _STRIP_BITMAP_IDS& ids) {
+    bmpNormal = LoadSkinPixmap(ids.nNormal);
+    bmpHover = LoadSkinPixmap(ids.nHover);
+    bmpPressed = LoadSkinPixmap(ids.nPressed);
+    bmpDisabled = LoadSkinPixmap(ids.nDisabled);
+    sizeNormal = bmpNormal.isNull() ? QSize(0, 0) : bmpNormal.size();
+    nHover = -1;
+    nPressed = -1;
+    nButtons = std::clamp(count, 0, kMaxButtons);
+    std::copy_n(info, nButtons, buttons.begin());
+    update();
+}
+
+void CImageButtonStrip::SetNotify(QObject* window, std::uint32_t message) {
+    hNotifyWnd = window;
+    nNotifyMsg = message;
+}
+
+void CImageButtonStrip::SetEnabled(int id, bool enabled, bool redraw) {
+    for (int i = 0; i < nButtons; ++i) {
+        if (buttons[i].nID == id) {
+            buttons[i].bEnabled = enabled ? 1 : 0;
+            if (redraw) {
+                update();
+            }
+            return;
+        }
+    }
+}
+
+void CImageButtonStrip::DisableButton(int id, bool redraw) {
+    SetEnabled(id, false, redraw);
+}
+
+void CImageButtonStrip::EnableButton(int id, bool redraw) {
+    SetEnabled(id, true, redraw);
+}
+
+void CImageButtonStrip::EnableAllButtons(bool redraw) {
+    for (int i = 0; i < nButtons; ++i) {
+        buttons[i].bEnabled = 1;
+    }
+    if (redraw) {
+        update();
+    }
+}
+
+bool CImageButtonStrip::IsButtonEnabled(int id) const {
+    for (int i = 0; i < nButtons; ++i) {
+        if (buttons[i].nID == id) {
+            return buttons[i].bEnabled != 0;
+        }
+    }
+    return false;
+}
+
+void CImageButtonStrip::CreateToolTips(std::function<QString(int)> text) {
+    toolTipText = text ? std::move(text) : std::function<QString(int)>(&LoadResString);
+    bToolTips = true;
+}
+
+QString CImageButtonStrip::ToolTipAt(const QPoint& pos) const {
+    if (!bToolTips) {
+        return {};
+    }
+    // Disabled buttons keep their tooltips.
+    const int index = HitTest(pos, false);
+    return index < 0 ? QString() : toolTipText(buttons[index].nTooltipID);
+}
+
+QRect CImageButtonStrip::ButtonRect(int index) const {
+    const auto& b = buttons[index];
+    return {b.x, b.y, b.cx, b.cy};
+}
+
+int CImageButtonStrip::HitTest(const QPoint& pos, bool enabledOnly) const {
+    for (int i = 0; i < nButtons; ++i) {
+        if (enabledOnly && !buttons[i].bEnabled) {
+            continue;
+        }
+        const auto& b = buttons[i];
+        if (b.x <= pos.x() && pos.x() < b.x + b.cx && b.y <= pos.y() && pos.y() < b.y + b.cy) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool CImageButtonStrip::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = ToolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            const int index = HitTest(help->pos(), false);
+            QToolTip::showText(help->globalPos(), text, this, ButtonRect(index));
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void CImageButtonStrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int old = nPressed;
+    nPressed = HitTest(event->position().toPoint(), true);
+    if (nPressed != old) {
+        update();
+    }
+    // Qt keeps the mouse with this widget until the release.
+    bCaptured = true;
+}
+
+void CImageButtonStrip::mouseMoveEvent(QMouseEvent* event) {
+    if (bCaptured) {
+        return;  // hover does not follow the pointer during a press
+    }
+    const int index = HitTest(event->position().toPoint(), true);
+    if (index != nHover) {
+        nHover = index;
+        update();
+    }
+}
+
+void CImageButtonStrip::leaveEvent(QEvent*) {
+    if (!bCaptured && nHover != -1) {
+        nHover = -1;
+        update();
+    }
+}
+
+void CImageButtonStrip::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !bCaptured) {
+        return;
+    }
+    const int index = HitTest(event->position().toPoint(), false);
+    if (index >= 0) {
+        if (hNotifyWnd && buttons[index].bEnabled) {
+            update();
+            QCoreApplication::postEvent(
+                hNotifyWnd, new WindowMessageEvent(
+                                nNotifyMsg, static_cast<std::uintptr_t>(buttons[index].nID), 0));
+        }
+        if (nPressed != -1) {
+            nPressed = -1;
+            update();
+        }
+    } else {
+        nHover = -1;
+        nPressed = -1;
+        update();
+    }
+    bCaptured = false;
+}
+
+void CImageButtonStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawButtons(painter);
+}
+
+void CImageButtonStrip::DrawButtons(QPainter& painter) {
+    if (bmpNormal.isNull()) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    const int w = width();
+    const int bw = sizeNormal.width();
+    const int bh = sizeNormal.height();
+    if (w > bw && bw > 10) {
+        // Wider than the picture: the picture's left part, one column repeated, its end.
+        painter.drawPixmap(0, 0, bmpNormal, 0, 0, bw - 6, bh);
+        const QPixmap column = bmpNormal.copy(bw - 6, 0, 1, bh);
+        for (int x = bw - 6; x <= w - 7; ++x) {
+            painter.drawPixmap(x, 0, column);
+        }
+        painter.drawPixmap(w - 6, 0, bmpNormal, bw - 10, 0, 10, bh);
+    } else {
+        painter.drawPixmap(0, 0, bmpNormal);
+    }
+    if (nPressed != -1 && !bmpPressed.isNull()) {
+        const QRect r = ButtonRect(nPressed);
+        painter.drawPixmap(r.topLeft(), bmpPressed, r);
+    } else if (nHover != -1 && !bmpHover.isNull()) {
+        const QRect r = ButtonRect(nHover);
+        painter.drawPixmap(r.topLeft(), bmpHover, r);
+    }
+    if (!bmpDisabled.isNull()) {
+        for (int i = 0; i < nButtons; ++i) {
+            if (!buttons[i].bEnabled) {
+                const QRect r = ButtonRect(i);
+                painter.drawPixmap(r.topLeft(), bmpDisabled, r);
+            }
+        }
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/ScopedTemp.h"
+#include "app/PictavoApp.h"
+#include "app/ShellPrompts.h"
+
+namespace shelltest {
+
+// Answers the main window's questions from a script and records what it asked and said.
+class ScriptedPrompts : public app::CShellPrompts {
+public:
+    struct Question {
+        QString text;
+        QString caption;
+        QMessageBox::StandardButtons buttons;
+    };
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<QString> paths;  // for the open and save choosers; empty: cancelled
+    std::vector<Question> asked;
+    QStringList told;
+    int pathRequests = 0;
+
+    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& caption,
+                                    QMessageBox::StandardButtons buttons) override;
+    void Tell(QWidget*, const QString& text, const QString&, QMessageBox::Icon) override;
+    std::optional<QString> OpenProjectPath(QWidget*) override { return NextPath(); }
+    std::optional<QString> SaveProjectPath(QWidget*) override { return NextPath(); }
+    std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return NextPath(); }
+
+private:
+    std::optional<QString> NextPath();
+};
+
+// A program with its own settings, documents and program folders, whose prompts and
+// launcher are scripted. The project (a process-wide object) starts empty and unmodified.
+class ShellFixture {
+public:
+    ShellFixture();
+    ~ShellFixture();
+
+    void Start();  // InitInstance
+    // Adds `count` photo records (files made in the temporary folder) and marks the project
+    // modified.
+    void AddPhotos(int count);
+    std::string SettingsFile() const;
+
+    testsupport::ScopedTempFolder temp{"pictavo-shell"};
+    testsupport::ScopedEnv env;
+    ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<app::CPictavoApp> app;
+    std::vector<std::string> launched;
+};
+
+// Writes a PNG of `widget` to $PICTAVO_SCREENSHOT_DIR/name.png when that is set.
+void SaveScreenshot(class QWidget* widget, const QString& name);
+
+}  // namespace shelltest
