@@ -12,10 +12,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/core/StringTable.h"
-#include "widgets/core/UIDataManager.h"
-#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
@@ -27,6 +23,10 @@
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/ThumbnailLoader.h"
 #include "steps/photo/TransitionNames.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace steps {
 
@@ -67,6 +67,7 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
     delegate_ = new CTimelineDelegate(list_, project_,
                                       [this](const std::string& path) { RequestThumbnail(path); });
     list_->setItemDelegate(delegate_);
+    list_->setAccessibleName(tr("Timeline"));
 
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("refusalNotice"));

@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <thread>
 
-#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/CExplorerFilterProxy.h"
 #include "steps/photo/FitIntoBox.h"
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/QtImage.h"
 #include "steps/photo/ThumbnailLoader.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace steps {
 
@@ -108,6 +108,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     iconView_->setMovement(QListView::Static);
     iconView_->setUniformItemSizes(true);
     iconView_->setFrameShape(QFrame::NoFrame);
+    iconView_->setAccessibleName(tr("Photos"));
 
     detailsView_ = new QTreeView(this);
     detailsView_->setObjectName(QStringLiteral("explorerDetails"));
@@ -119,6 +120,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     detailsView_->setDragEnabled(true);
     detailsView_->setDragDropMode(QAbstractItemView::DragOnly);
     detailsView_->setFrameShape(QFrame::NoFrame);
+    detailsView_->setAccessibleName(tr("Photos"));
     detailsView_->setSortingEnabled(false);
     detailsView_->header()->resizeSection(0, 200);
     detailsView_->header()->resizeSection(1, 80);
