@@ -12,7 +12,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-DEFAULT_TIMEOUT = 20.0
+DEFAULT_TIMEOUT = float(os.environ.get("PICTAVO_DESKTOP_TIMEOUT", "20"))
+MAIN_TITLE = "Pictavo Professional v4.02"
 _POLL = 0.05
 
 
@@ -45,7 +46,12 @@ class Desktop:
     def __init__(self, width=1280, height=1024, keep=False):
         self.size = (width, height)
         self.keep = keep or bool(os.environ.get("PICTAVO_DESKTOP_KEEP"))
-        self.root = tempfile.mkdtemp(prefix="pictavo-desktop-")
+        # Under a folder with few neighbours: the program's folder tree opens every folder on
+        # the way to the home's pictures.
+        base = os.environ.get("PICTAVO_DESKTOP_ROOT")
+        if base:
+            os.makedirs(base, exist_ok=True)
+        self.root = tempfile.mkdtemp(prefix="run-", dir=base)
         self.home = os.path.join(self.root, "home")
         self.env = {}
         self._procs = []
@@ -179,7 +185,8 @@ class Desktop:
         if data:
             env["PICTAVO_APP_FOLDER"] = data
         runs = sum(1 for n, _ in self._procs if n.startswith("pictavo"))
-        proc = self._spawn(f"pictavo{runs}", [program, *args], env=env)
+        wrapper = os.environ.get("PICTAVO_DESKTOP_WRAPPER", "").split()
+        proc = self._spawn(f"pictavo{runs}", [*wrapper, program, *args], env=env)
         return Program(self, proc, f"pictavo{runs}")
 
     # -- input ----------------------------------------------------------------------------
@@ -210,13 +217,23 @@ class Program:
         if code is not None:
             raise DesktopError(f"the program ended with {code}:\n" + self.desktop.log(self.name))
 
+    def _ours(self, pid):
+        """The program's process, or its child when it runs under a wrapper (a debugger)."""
+        if pid == self.proc.pid:
+            return True
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                return int(f.read().rsplit(")", 1)[1].split()[1]) == self.proc.pid
+        except (OSError, ValueError, IndexError):
+            return False
+
     def _find_app(self):
         self._check_alive()
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
-                if app is not None and app.get_process_id() == self.proc.pid:
+                if app is not None and self._ours(app.get_process_id()):
                     Atspi.Accessible.set_cache_mask(app, Atspi.Cache.NONE)
                     return app if app.childCount > 0 else None
             except Exception:
@@ -266,13 +283,19 @@ class Program:
                             continue
                         if not callable(name) and n != name:
                             continue
-                    if showing is not None and \
-                            node.getState().contains(pyatspi.STATE_SHOWING) != showing:
+                    if showing is not None and self.is_showing(node) != showing:
                         continue
                     found.append(node)
                 except Exception:
                     continue
         return found
+
+    @staticmethod
+    def is_showing(node):
+        """Fresh from the program: the client's cache of states lags behind."""
+        if node.childCount == 0:
+            node.clear_cache()
+        return node.getState().contains(pyatspi.STATE_SHOWING)
 
     def find(self, role=None, name=None, root=None, timeout=DEFAULT_TIMEOUT, showing=True):
         """The first matching accessible, waiting for it; on a miss the tree is dumped."""
@@ -296,6 +319,13 @@ class Program:
             return None
         try:
             return wait_until(look, timeout, f"window {name!r}")
+        except DesktopError as error:
+            raise DesktopError(f"{error}\nthe tree now:\n{self.dump()}") from None
+
+    def wait(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """wait_until, with the window's tree in the message when it fails."""
+        try:
+            return wait_until(predicate, timeout, what)
         except DesktopError as error:
             raise DesktopError(f"{error}\nthe tree now:\n{self.dump()}") from None
 
@@ -356,41 +386,71 @@ class Program:
     def focus(self, acc):
         acc.queryComponent().grabFocus()
 
-    def choose_file(self, path, accept=None, timeout=DEFAULT_TIMEOUT):
-        """Answers the file dialog on screen: types `path` into its file name field and
-        presses its accept button (by name, or Return)."""
-        dialog = self.window(lambda n: True if n is None else True, timeout)
-        dialog = wait_until(lambda: next((w for w in self.windows()
-                                          if w.getRoleName() in ("dialog", "file chooser")),
-                                         None), timeout, "a file dialog")
-        field = self.find("text", None, root=dialog, timeout=timeout)
-        fields = self.find_all("text", root=dialog, showing=True)
-        # The file name field is the editable one nearest the dialog's bottom.
-        field = max(fields, key=lambda f: f.queryComponent().getExtents(
-            pyatspi.DESKTOP_COORDS).y)
+    def dialogs(self):
+        """The program's windows other than the main one (file dialogs, questions)."""
+        return [w for w in self.windows()
+                if w.getRoleName() in ("dialog", "alert", "file chooser")
+                and w.name != MAIN_TITLE]
+
+    def choose_file(self, path, timeout=DEFAULT_TIMEOUT):
+        """Answers the file dialog on screen (Qt's own): puts `path` into its file name
+        field and presses its accept button."""
+        dialog = wait_until(lambda: next(iter(self.dialogs()), None), timeout, "a file dialog")
+        field = self.find("text", lambda n: n.replace("&", "").startswith("File name"),
+                          root=dialog, timeout=timeout)
         self.set_text(field, path)
-        if accept:
-            self.press(self.find("push button", accept, root=dialog))
-        else:
-            self.focus(field)
-            self.desktop.key("Return")
-        wait_until(lambda: not any(w.getRoleName() in ("dialog", "file chooser")
-                                   for w in self.windows()), timeout, "the file dialog to close")
+        self.focus(field)
+        self.desktop.key("Return")
+        try:
+            wait_until(lambda: dialog not in self.dialogs(), timeout, "the file dialog to close")
+        except DesktopError as error:
+            raise DesktopError(f"{error}\n{self.dump(dialog)}") from None
+
+    def answer(self, button="Yes", timeout=DEFAULT_TIMEOUT):
+        """Presses `button` in the question box on screen."""
+        box = wait_until(lambda: next(iter(self.dialogs()), None), timeout, "a question")
+        self.click(self.find("push button", button, root=box, timeout=timeout))
+
+    def answer_questions_until_exit(self, button="Yes", timeout=DEFAULT_TIMEOUT):
+        """Waits for the program to end, pressing `button` in every question it asks."""
+        def ended():
+            if self.proc.poll() is not None:
+                return True
+            for box in self.dialogs():
+                for b in self.find_all("push button", button, root=box, showing=True):
+                    self.click(b)
+                    return False
+            return False
+        wait_until(ended, timeout, "the program to end")
+        if self.proc.returncode != 0:
+            raise DesktopError(f"the program ended with {self.proc.returncode}:\n"
+                               + self.desktop.log(self.name))
 
     def menu(self, *path):
-        """Opens a menu bar entry and picks the item: menu("File", "Exit")."""
+        """Opens a menu bar entry with the mouse and clicks the item: menu("File", "Exit")."""
         item = None
-        for i, label in enumerate(path):
-            role = "menu" if i < len(path) - 1 else "menu item"
-            want = label
-
-            def named(n, want=want):
-                return n.replace("&", "") == want
-
-            item = self.find(role, named, showing=None)
-            self.press(item, "Press" if i == len(path) - 1 else None) if False else None
+        for label in path:
+            item = self.find(None, lambda n, want=label: n.replace("&", "") == want,
+                             showing=True)
             self.click(item)
         return item
+
+    def drag(self, source, target, dx=0.0, dy=0.0):
+        """Drags `source` with the left button onto `target` (its middle, moved by dx, dy
+        times its size)."""
+        x0, y0 = self.centre(source)
+        box = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x1 = box.x + box.width // 2 + int(dx * box.width)
+        y1 = box.y + box.height // 2 + int(dy * box.height)
+        d = self.desktop
+        d.xdotool("mousemove", "--sync", x0, y0)
+        d.xdotool("mousedown", 1)
+        steps = 12
+        for i in range(1, steps + 1):
+            d.xdotool("mousemove", "--sync", x0 + (x1 - x0) * i // steps,
+                      y0 + (y1 - y0) * i // steps)
+        d.xdotool("mousemove", "--sync", x1 + 1, y1)
+        d.xdotool("mouseup", 1)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         try:
@@ -400,26 +460,39 @@ class Program:
                                + self.dump()) from None
 
 
-# -- reading what the program wrote ---------------------------------------------------------
-def read_project(path):
-    """The saved project as an ElementTree root."""
-    return ET.parse(path).getroot()
+# -- files ---------------------------------------------------------------------------------
+def write_project(path, photos):
+    """A small project file holding `photos` (paths) with default values."""
+    root = ET.Element("Pictavo_Project", {
+        "version": "1.00", "Photo_count": str(len(photos)), "Flash_Width": "800",
+        "Flash_Height": "600", "Flash_Title": "Desktop test", "Frame_Rate": "30",
+        "duration_transition": "1", "duration_show": "3", "Background_Music_Count": "0"})
+    for i, photo in enumerate(photos):
+        node = ET.SubElement(root, "Photo_Data", {
+            "id": str(i), "rotate_angle": "0", "duration_show": "3", "transition_duration": "1",
+            "transition_effect": "0", "Title": "", "Description": "", "Url": ""})
+        node.text = photo
+    ET.ElementTree(root).write(path, encoding="UTF-8", xml_declaration=True)
+
+
+def project_photos(path):
+    """The photos of a saved project in order: path, rotate, title, description, url."""
+    root = ET.parse(path).getroot()
+    return [{"path": (p.text or "").strip(), "rotate": p.get("rotate_angle"),
+             "title": p.get("Title"), "description": p.get("Description"), "url": p.get("Url")}
+            for p in root.findall("Photo_Data")]
 
 
 def make_photos(folder, names, size=(64, 48)):
-    """Small JPEG photos with distinct colours, made with Qt-free tools (ImageMagick is not
-    assumed: the JPEG is written by PIL when present, else by djpeg's sibling cjpeg)."""
+    """Small JPEG photos of distinct colours (cjpeg from a PPM)."""
     os.makedirs(folder, exist_ok=True)
     paths = []
     for i, name in enumerate(names):
         path = os.path.join(folder, name)
-        ppm = path + ".ppm"
         w, h = size
         colour = bytes(((40 * i) % 256, (90 + 50 * i) % 256, (200 - 30 * i) % 256))
-        with open(ppm, "wb") as f:
-            f.write(f"P6 {w} {h} 255\n".encode() + colour * (w * h))
+        ppm = f"P6 {w} {h} 255\n".encode() + colour * (w * h)
         with open(path, "wb") as out:
-            subprocess.run(["cjpeg", "-quality", "85", ppm], stdout=out, check=True)
-        os.remove(ppm)
+            subprocess.run(["cjpeg", "-quality", "85"], input=ppm, stdout=out, check=True)
         paths.append(path)
     return paths

@@ -16,6 +16,7 @@
 #include "document/AlbumProject.h"
 #include "document/AppSettings.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
+#include "steps/photo/ItemsLaidOut.h"
 #include "widgets/controls/SizerBar.h"
 #include "widgets/core/UIDataManager.h"
 
@@ -48,6 +49,7 @@ CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
     tree_->setFrameShape(QFrame::NoFrame);
     tree_->setAnimated(false);
     tree_->setAccessibleName(tr("Folders"));
+    KeepItemsLaidOut(tree_);
 
     list_ = new CExplorerFileListCtrl(project_, this);
 

@@ -16,7 +16,9 @@
 
 #include "document/AlbumProject.h"
 #include "steps/photo/CExplorerFilterProxy.h"
+#include "steps/photo/CExplorerIconView.h"
 #include "steps/photo/FitIntoBox.h"
+#include "steps/photo/ItemsLaidOut.h"
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/QtImage.h"
 #include "steps/photo/ThumbnailLoader.h"
@@ -98,7 +100,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     proxy_->setDynamicSortFilter(true);
     proxy_->sort(0);
 
-    iconView_ = new QListView(this);
+    iconView_ = new CExplorerIconView(this);
     iconView_->setObjectName(QStringLiteral("explorerIcons"));
     iconView_->setModel(proxy_);
     iconView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -134,6 +136,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
 
+    KeepItemsLaidOut(detailsView_);
     connect(fs_, &QFileSystemModel::directoryLoaded, this,
             &CExplorerFileListCtrl::OnDirectoryLoaded);
     connect(iconView_, &QAbstractItemView::doubleClicked, this,
@@ -166,7 +169,11 @@ void CExplorerFileListCtrl::FillFolder(const std::string& folderIn) {
     folder_ = folder;
     const QString root =
         QString::fromStdString(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
+    proxy_->SetListedFolder(root);
     const QModelIndex rootIndex = proxy_->mapFromSource(fs_->setRootPath(root));
+    // The views lay out their items later; their accessibility interfaces must not read
+    // the old ones in between.
+    detailsView_->doItemsLayout();
     iconView_->setRootIndex(rootIndex);
     detailsView_->setRootIndex(rootIndex);
     iconView_->clearSelection();
