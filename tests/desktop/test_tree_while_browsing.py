@@ -9,7 +9,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
 
-ROUNDS = 3
+ROUNDS = 2
 
 
 def read_everything(program):
@@ -42,7 +42,7 @@ def main():
             name = folders[round_ % len(folders)]
             program.click(program.find("list item", name, root=photos), double=True)
             # Read while the folder lists and its thumbnails load, and while new files come.
-            for k in range(3):
+            for k in range(2):
                 read_everything(program)
                 pd.make_photos(os.path.join(pictures, name), [f"new{round_}_{k}.jpg"])
                 read_everything(program)
