@@ -34,8 +34,12 @@ def main():
         for i, name in enumerate(folders):
             pd.make_photos(os.path.join(pictures, name),
                            [f"p{j:02d}.jpg" for j in range(12)], size=(320, 240))
+        pd.make_photos(pictures, [f"top{j:02d}.jpg" for j in range(12)], size=(320, 240))
         program = desktop.start_program()
         program.window(pd.MAIN_TITLE)
+        # From the first moment: the start folder lists and its thumbnails load.
+        for _ in range(3):
+            read_everything(program)
         photos = program.find("list", "Photos")
 
         for round_ in range(ROUNDS):
