@@ -36,15 +36,14 @@ QWidget* CreateStepPage(StepPage step, QWidget* parent) {
         case StepPage::Photo: {
             // The page registers itself and its parts in the window registry.
             auto* page = new steps::CDialogStepPhoto(GetAlbumProject(), parent);
-            QWidget* transitions = CreateRegisteredPage(QStringLiteral("CDialogTransitionEffect"),
-                                                        page->TopPanel());
+            QWidget* transitions =
+                CreateRegisteredPage(QStringLiteral("CDialogTransitionEffect"), page->TopPanel());
             page->TopPanel()->SetTransitionPage(transitions);
             // The one selected photo's effect and durations show on the transition page.
             if (auto* effects = qobject_cast<steps::CDialogTransitionEffect*>(transitions)) {
-                QObject::connect(page->Editor(), &steps::CDlgEditor::photoTransitionShown, effects,
-                                 [effects](_PHOTO_LIST_NODE* node) {
-                                     effects->ShowPhotoTransition(node);
-                                 });
+                QObject::connect(
+                    page->Editor(), &steps::CDlgEditor::photoTransitionShown, effects,
+                    [effects](_PHOTO_LIST_NODE* node) { effects->ShowPhotoTransition(node); });
             }
             return page;
         }

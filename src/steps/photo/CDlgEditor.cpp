@@ -12,10 +12,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/core/StringTable.h"
-#include "widgets/core/UIDataManager.h"
-#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
@@ -27,6 +23,10 @@
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/ThumbnailLoader.h"
 #include "steps/photo/TransitionNames.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace steps {
 

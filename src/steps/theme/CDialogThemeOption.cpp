@@ -56,7 +56,8 @@ CDialogThemeOption::CDialogThemeOption(CAlbumProject& project, QWidget* parent)
     grid->setVerticalSpacing(4);
 
     // Digits only: the range is checked when the page is stored.
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), this);
+    auto* digits =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), this);
     title_ = new QLineEdit(group_);
     title_->setObjectName(QStringLiteral("albumTitle"));
     title_->setMaxLength(255);
@@ -73,8 +74,8 @@ CDialogThemeOption::CDialogThemeOption(CAlbumProject& project, QWidget* parent)
     }
     transition_ = new QComboBox(group_);
     transition_->setObjectName(QStringLiteral("defaultTransition"));
-    for (const char* t : {"1 second", "2 seconds", "3 seconds", "4 seconds", "5 second", "6 seconds",
-                          "7 seconds", "8 seconds", "9 seconds", "10 seconds"})
+    for (const char* t : {"1 second", "2 seconds", "3 seconds", "4 seconds", "5 second",
+                          "6 seconds", "7 seconds", "8 seconds", "9 seconds", "10 seconds"})
         transition_->addItem(tr(t));
     show_ = new QComboBox(group_);
     show_->setObjectName(QStringLiteral("defaultShow"));

@@ -86,8 +86,8 @@ void CDialogThemeTemplate::ApplySelectedTheme() {
     const QModelIndex current = list_->currentIndex();
     if (!current.isValid()) return;
     project_.SetThemeId(current.row());
-    if (auto* options =
-            app::GetUIDataManager().Lookup<CDialogThemeOption>(QStringLiteral("CDialogThemeOption"))) {
+    if (auto* options = app::GetUIDataManager().Lookup<CDialogThemeOption>(
+            QStringLiteral("CDialogThemeOption"))) {
         options->ApplyThemeSize(model_->Theme(current.row()));
     }
     const _THEME_DATA* theme = model_->Theme(current.row());
@@ -109,8 +109,8 @@ void CDialogThemeTemplate::LoadFromProject() {
     list_->scrollTo(model_->index(t, 0));
     loading_ = false;
     // The size lock follows the shown theme; the project's sizes are not touched here.
-    if (auto* options =
-            app::GetUIDataManager().Lookup<CDialogThemeOption>(QStringLiteral("CDialogThemeOption"))) {
+    if (auto* options = app::GetUIDataManager().Lookup<CDialogThemeOption>(
+            QStringLiteral("CDialogThemeOption"))) {
         options->ShowSizeLock(model_->Theme(t));
     }
 }

@@ -27,7 +27,9 @@ public:
     QSize cellSize{120, 90};
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cellSize; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return cellSize;
+    }
 };
 
 }  // namespace steps

@@ -15,7 +15,8 @@ void ThemeListModel::SetCatalogue(const ThemeCatalogue& catalogue) {
         if (!entry.previewPath.empty()) {
             QImageReader reader(QString::fromStdString(entry.previewPath));
             const QSize size = reader.size();
-            if (size.isValid()) reader.setScaledSize(size.scaled(kThumbnailSize, Qt::KeepAspectRatio));
+            if (size.isValid())
+                reader.setScaledSize(size.scaled(kThumbnailSize, Qt::KeepAspectRatio));
             preview = reader.read();
         }
         previews_.push_back(preview);

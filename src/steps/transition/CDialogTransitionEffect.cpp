@@ -102,7 +102,8 @@ void CDialogTransitionEffect::BuildControls() {
     showLabel->setBuddy(showCombo_);
     const int labelWidth =
         std::max(transitionLabel->sizeHint().width(), showLabel->sizeHint().width());
-    const int buttonWidth = std::max(applySelected_->sizeHint().width(), applyAll_->sizeHint().width());
+    const int buttonWidth =
+        std::max(applySelected_->sizeHint().width(), applyAll_->sizeHint().width());
     auto addRow = [&](QLabel* label, QComboBox* combo, QPushButton* button) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
@@ -185,11 +186,12 @@ void CDialogTransitionEffect::ApplyToSelected() {
     if (effect < 0) return;
     app::CUIDataManager& registry = app::GetUIDataManager();
     QWidget* editor = registry.LookupWindow(QStringLiteral("CDlgEditor"));
-    auto* timeline =
-        qobject_cast<QAbstractItemView*>(registry.LookupWindow(QStringLiteral("CTimelineListCtrl")));
+    auto* timeline = qobject_cast<QAbstractItemView*>(
+        registry.LookupWindow(QStringLiteral("CTimelineListCtrl")));
     if (timeline && timeline->selectionModel() && !timeline->selectionModel()->hasSelection()) {
-        QMessageBox::information(this, tr("No photo selected"),
-                                 tr("Please select the photos you want to apply transition effect."));
+        QMessageBox::information(
+            this, tr("No photo selected"),
+            tr("Please select the photos you want to apply transition effect."));
         return;
     }
     if (editor) {

@@ -18,7 +18,8 @@ public:
     explicit TransitionCellDelegate(QObject* parent = nullptr);
 
     // Paints the cell with its top-left corner at `topLeft`.
-    void PaintCell(QPainter& painter, QPoint topLeft, const QModelIndex& index, bool selected) const;
+    void PaintCell(QPainter& painter, QPoint topLeft, const QModelIndex& index,
+                   bool selected) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
