@@ -2,6 +2,8 @@
 
 #include "app/StepPlaceholder.h"
 #include "document/AlbumProject.h"
+#include "steps/music/CDialogStepThemeNewBkMusic.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
 #include "widgets/core/PageFactory.h"
 
@@ -13,7 +15,15 @@ namespace {
 // through the factory table, so no page folder includes another. Filled once, before the first
 // step page is built.
 void RegisterHeldPages() {
-    static const bool registered = [] { return true; }();
+    static const bool registered = [] {
+        RegisterPageFactory(QStringLiteral("CDialogThemeMusic"), [](QWidget* parent) {
+            return new steps::CDialogThemeMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
+        });
+        return true;
+    }();
     (void)registered;
 }
 
