@@ -41,8 +41,8 @@ constexpr LinkSetting kLinkSettings[] = {
 // project, so the Music commands and Save act on it.
 const char* MusicPageKey() {
     return GetAlbumProject().GetThemeStyle() == 1 &&
-                   GetUIDataManager().LookupWindow(
-                       QStringLiteral("CDialogStepThemeNewBkMusic")) != nullptr
+                   GetUIDataManager().LookupWindow(QStringLiteral("CDialogStepThemeNewBkMusic")) !=
+                       nullptr
                ? "CDialogStepThemeNewBkMusic"
                : "CDialogThemeMusic";
 }

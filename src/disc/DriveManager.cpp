@@ -264,8 +264,7 @@ int CDriveManager::EnumerateDevices() {
                 std::error_code ec;
                 if (!std::filesystem::is_regular_file(address, ec)) continue;
                 disc::CopyText(record->name, address);
-                disc::CopyText(record->product,
-                               std::filesystem::path(address).filename().string());
+                disc::CopyText(record->product, std::filesystem::path(address).filename().string());
                 record->capabilities[kCapReadCdR] = 1;
                 drives_.push_back(std::move(record));
                 capacities_.push_back(capacity);
