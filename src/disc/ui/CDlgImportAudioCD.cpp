@@ -72,7 +72,8 @@ CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory ou
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setHeaderLabels({QStringLiteral("#"), tr("Title"), tr("Length"), tr("Status")});
-    list_->setColumnWidth(kNumberColumn, 40);
+    // Room for the check box and the number.
+    list_->setColumnWidth(kNumberColumn, 60);
     list_->setColumnWidth(kTitleColumn, 160);
     list_->setColumnWidth(kLengthColumn, 75);
     list_->setColumnWidth(kStatusColumn, 150);

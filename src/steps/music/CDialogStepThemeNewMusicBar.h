@@ -4,11 +4,9 @@
 
 class QPushButton;
 
-namespace app {
-class CImageButtonStrip;
-}
-
 namespace steps {
+
+class CMusicBarStrip;
 
 // The button bar under the template-style music page: a strip of three buttons (add, remove,
 // get music from an audio CD), kept centred, that run the page's commands.
@@ -20,7 +18,7 @@ public:
 
     explicit CDialogStepThemeNewMusicBar(QWidget* parent = nullptr);
 
-    app::CImageButtonStrip* Strip() const { return strip_; }
+    CMusicBarStrip* Strip() const { return strip_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -30,7 +28,7 @@ private:
     // Runs the page's command for strip button `id` (0 add, 1 remove, 2 from CD).
     void RunCommand(int id);
 
-    app::CImageButtonStrip* strip_ = nullptr;
+    CMusicBarStrip* strip_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* fromCd_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QResizeEvent>
 #include <QTreeWidget>
 
 #include "disc/AudioCdRipper.h"
@@ -34,7 +33,8 @@ CMusicListPage::CMusicListPage(CAlbumProject& project, std::uint32_t rippedMessa
     list_->setHeaderLabels({tr("Name"), tr("Length"), tr("Path")});
     list_->setColumnWidth(0, 150);
     list_->setColumnWidth(1, 100);
-    list_->header()->setStretchLastSection(false);
+    // "Path" takes the rest of the width.
+    list_->header()->setStretchLastSection(true);
 }
 
 CMusicListPage::~CMusicListPage() = default;
@@ -162,15 +162,6 @@ bool CMusicListPage::event(QEvent* event) {
         if (message->Msg() == WM_STEP_SHOWWINDOW) return true;
     }
     return QWidget::event(event);
-}
-
-void CMusicListPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FitPathColumn();
-}
-
-void CMusicListPage::FitPathColumn() {
-    list_->setColumnWidth(2, std::max(60, list_->viewport()->width() - 250));
 }
 
 }  // namespace steps

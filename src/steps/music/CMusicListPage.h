@@ -44,7 +44,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     // Before a command of the user: the template-style page ends an edit of the property grid.
     virtual void BeforeCommand() {}
     CAlbumProject& Project() const { return project_; }
@@ -52,7 +51,6 @@ protected:
 
 private:
     void ClearList();
-    void FitPathColumn();
 
     CAlbumProject& project_;
     std::uint32_t rippedMessage_;

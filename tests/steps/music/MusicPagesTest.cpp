@@ -18,6 +18,7 @@
 #include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/CDialogStepThemeNewMusicBar.h"
 #include "steps/music/CDialogThemeMusic.h"
+#include "steps/music/CMusicBarStrip.h"
 #include "steps/music/MusicMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/UIDataManager.h"
@@ -227,7 +228,7 @@ TEST_F(MusicPagesTest, TheBarRunsThePageCommandsAndOnlyTheFirstSelectedCounts) {
     page.resize(600, 260);
     page.show();
     page.LoadFromProject();
-    app::CImageButtonStrip* strip = page.Bar()->Strip();
+    steps::CMusicBarStrip* strip = page.Bar()->Strip();
     ASSERT_TRUE(WaitUntil([&] { return strip->isVisible(); }));
     EXPECT_EQ(strip->size(), QSize(235, 27));
     // Centred in the bar.
@@ -249,6 +250,47 @@ TEST_F(MusicPagesTest, TheBarRunsThePageCommandsAndOnlyTheFirstSelectedCounts) {
     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(20, 13));  // add
     ASSERT_TRUE(WaitUntil([&] { return page.List()->topLevelItemCount() == 3; }));
     EXPECT_EQ(page.SelectedRow(), 2);
+
+    // Without a mouse: Tab from the list reaches the strip, Right moves to "remove", Space
+    // presses it.
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.List()->setFocus();
+    QTest::keyClick(page.List(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitUntil([&] { return strip->hasFocus(); }, 2000));
+    QTest::keyClick(strip, Qt::Key_Right);
+    EXPECT_EQ(strip->FocusIndex(), 1);
+    QTest::keyClick(strip, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return page.List()->topLevelItemCount() == 2; }));
+}
+
+TEST_F(MusicPagesTest, TheBarsButtonsArePushButtonsToAssistiveTechnology) {
+    WriteToneWav(Music("a.wav"), 7.0);
+    CDialogStepThemeNewBkMusic page(*project_);
+    page.resize(600, 260);
+    page.show();
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(page.Bar()->Strip());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->role(), QAccessible::ToolBar);
+    ASSERT_EQ(strip->childCount(), 3);
+    const QStringList names = {"Add background music", "Remove the selected music",
+                               "Get music from Audio CD"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* button = strip->child(i);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(strip->indexOfChild(button), i);
+        EXPECT_EQ(button->parent(), strip);
+    }
+    // Its press action runs the command.
+    ModalHand hand;
+    hand.files = {QString::fromStdString(Music("a.wav"))};
+    QAccessibleActionInterface* action = strip->child(0)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(WaitUntil([&] { return page.List()->topLevelItemCount() == 1; }));
+    EXPECT_EQ(hand.fileDialogs, 1);
 }
 
 TEST_F(MusicPagesTest, RippedTrackMessagesAddTheirFile) {
