@@ -54,20 +54,19 @@ CDialogThemeMusic::CDialogThemeMusic(CAlbumProject& project, QWidget* parent,
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->setSpacing(2);
-    buttons->addSpacing(14);
     for (QPushButton* b : {add_, delete_, fromCd_, play_}) buttons->addWidget(b);
     buttons->addStretch(1);
     auto* inner = new QHBoxLayout(group_);
-    inner->setContentsMargins(8, 8, 8, 8);
+    // The pane is 130 pixels high: tight margins leave the four buttons their full height.
+    inner->setContentsMargins(8, 4, 8, 4);
     auto* listRow = new QVBoxLayout;
     listRow->setContentsMargins(8, 0, 0, 0);
-    listRow->addSpacing(10);
     listRow->addWidget(List(), 1);
     inner->addLayout(listRow, 1);
     inner->addSpacing(4);
     inner->addLayout(buttons);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(group_);
     setMinimumHeight(130);
 
