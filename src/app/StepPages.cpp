@@ -2,6 +2,8 @@
 
 #include "app/StepPlaceholder.h"
 #include "document/AlbumProject.h"
+#include "steps/music/CDialogStepThemeNewBkMusic.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPanelStep1Top.h"
@@ -20,6 +22,12 @@ void RegisterHeldPages() {
     static const bool registered = [] {
         RegisterPageFactory(QStringLiteral("CDialogTransitionEffect"), [](QWidget* parent) {
             return new steps::CDialogTransitionEffect(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogThemeMusic"), [](QWidget* parent) {
+            return new steps::CDialogThemeMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
         });
         return true;
     }();
