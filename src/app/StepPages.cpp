@@ -2,7 +2,9 @@
 
 #include "app/StepPlaceholder.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "steps/photo/CDialogStepPhoto.h"
+#include "steps/template/CDialogStepThemeNew.h"
 #include "widgets/core/PageFactory.h"
 
 namespace app {
@@ -13,7 +15,13 @@ namespace {
 // through the factory table, so no page folder includes another. Filled once, before the first
 // step page is built.
 void RegisterHeldPages() {
-    static const bool registered = [] { return true; }();
+    static const bool registered = [] {
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNew"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNew(GetThemeTemplateManager(), &GetAlbumProject(),
+                                                  parent);
+        });
+        return true;
+    }();
     (void)registered;
 }
 
