@@ -53,6 +53,8 @@ CDlgPreviewProgress::CDlgPreviewProgress(CThemeTemplateManager* manager, CAlbumP
 
 CDlgPreviewProgress::~CDlgPreviewProgress() {
     events_.WaitOnDestroy();
+    // The thread may still be posting its end message; nothing goes before it has ended.
+    job_.Join();
 }
 
 bool CDlgPreviewProgress::Start() {

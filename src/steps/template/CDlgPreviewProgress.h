@@ -58,9 +58,10 @@ private:
     CAlbumProject* project_;
     std::string previewFolder_;
     publish::CJobEventSet events_;
+    // The job posts its last message after its done event: the sink outlives the job's thread.
+    std::unique_ptr<app::QtMessageSink> sink_;
     publish::COutputJob job_;
     publish::COutputJobParams params_;
-    std::unique_ptr<app::QtMessageSink> sink_;
     QLabel* status_;
     app::CTextProgressCtrl* progress_;
     std::vector<std::string> problems_;
