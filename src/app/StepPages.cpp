@@ -2,11 +2,13 @@
 
 #include "app/StepPlaceholder.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPanelStep1Top.h"
+#include "steps/template/CDialogStepThemeNew.h"
 #include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/transition/CDialogTransitionEffect.h"
 #include "widgets/core/PageFactory.h"
@@ -28,6 +30,10 @@ void RegisterHeldPages() {
         });
         RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
             return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNew"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNew(GetThemeTemplateManager(), &GetAlbumProject(),
+                                                  parent);
         });
         return true;
     }();
