@@ -108,6 +108,7 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
     connect(list_, &CTimelineListCtrl::emptyAreaDoubleClicked, this, &CDlgEditor::AddPhotos);
     connect(list_, &CTimelineListCtrl::deletePressed, this, &CDlgEditor::RemoveSelectedPhotos);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedPhoto(); });
+    connect(list_, &CTimelineListCtrl::transitionDropped, this, &CDlgEditor::DropTransitionEffect);
     connect(list_, &CTimelineListCtrl::transitionSpotPressed, this,
             [this] { emit transitionPageWanted(); });
 
@@ -524,6 +525,10 @@ void CDlgEditor::DropTransitionEffect(int row, int effect) {
     project_.SetModified(1);
     SelectRows({row});
     model_->RowChanged(row);
+}
+
+void CDlgEditor::DropTransition(QPoint screenPos, int effect) {
+    DropTransitionEffect(list_->RowAt(list_->viewport()->mapFromGlobal(screenPos)), effect);
 }
 
 void CDlgEditor::ApplyUrlToSelected(const std::string& url) {
