@@ -1,9 +1,12 @@
 #include "image/Decoders.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace image {
 namespace {
+
+std::atomic<std::uint64_t> decodeCalls{0};
 
 bool StartsWith(Bytes data, const void* magic, std::size_t n) {
     return data.size() >= n && std::memcmp(data.data(), magic, n) == 0;
@@ -38,6 +41,7 @@ ImageType DetectImageType(Bytes data) {
 }
 
 bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
+    decodeCalls.fetch_add(1, std::memory_order_relaxed);
     switch (DetectImageType(data)) {
         case ImageType::Jpeg:
             return DecodeJpeg(data, request, out, error);
@@ -59,6 +63,10 @@ bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::stri
     out.Clear();
     error = "the file is not an image of a supported format";
     return false;
+}
+
+std::uint64_t DecodeImageCalls() {
+    return decodeCalls.load(std::memory_order_relaxed);
 }
 
 const char* ImageTypeName(ImageType type) {

@@ -37,6 +37,10 @@ bool DecodeJpeg2000(Bytes data, const DecodeRequest& request, Image& out, std::s
 // Decodes with the decoder that the content calls for.
 bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::string& error);
 
+// How many times DecodeImage has been called in this process, successful or not: lets a
+// caller check that a road decodes each photo only once.
+std::uint64_t DecodeImageCalls();
+
 // Reads the size from a JPEG header without decoding pixels.
 bool ReadJpegSize(Bytes data, int& width, int& height, std::string& error);
 
