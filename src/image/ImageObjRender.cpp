@@ -151,7 +151,10 @@ long CImageObj::SaveNodeToFiles(int index, const std::vector<image::RenderTarget
     long worst = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         std::string saveError;
-        results[i] = image::SaveJpeg(rendered[i], targets[i].path, quality, saveError) ? 0 : -2;
+        results[i] =
+            image::SaveJpeg(rendered[i], targets[i].path, quality, saveError, targets[i].scratch)
+                ? 0
+                : -2;
         if (results[i] < 0 && error) *error = saveError;
         worst = std::min(worst, results[i]);
     }

@@ -277,10 +277,12 @@ bool EncodeJpeg(const Image& img, int quality, std::string& out, std::string& er
     return true;
 }
 
-bool SaveJpeg(const Image& img, const std::string& path, int quality, std::string& error) {
+bool SaveJpeg(const Image& img, const std::string& path, int quality, std::string& error,
+              bool scratch) {
     std::string bytes;
     if (!EncodeJpeg(img, quality, bytes, error)) return false;
-    return platform::WriteFileAtomically(path, bytes, &error);
+    return scratch ? platform::WriteScratchFileAtomically(path, bytes, &error)
+                   : platform::WriteFileAtomically(path, bytes, &error);
 }
 
 }  // namespace image
