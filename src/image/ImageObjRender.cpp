@@ -11,6 +11,7 @@
 #include "image/JpegCodec.h"
 #include "image/Resize.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReader.h"
 
 namespace image {
 
@@ -80,13 +81,12 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     if (angle % 90 != 0) angle = 0;  // only quarter turns exist
     const bool sideways = angle == 90 || angle == 270;
 
-    // Each render thread keeps its file buffer: a fresh one per photo would have the system
-    // hand out and clear megabytes of new pages every time.
-    thread_local std::string bytes;
+    platform::FileReader file;
     std::string readError;
-    if (!platform::ReadWholeFile(path, bytes, &readError, platform::kPhotoFileLimit))
-        return fail(readError);
-    const image::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!file.Open(path, platform::kPhotoFileLimit, &readError)) return fail(readError);
+    const image::ReadMore read = [&file](std::uint8_t* buffer, std::size_t size, std::string& why) {
+        return file.Read(buffer, size, &why);
+    };
 
     image::PhotoEdits edits = entry->edits;
     edits.Normalize();
@@ -103,9 +103,14 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     };
     image::Image photo;
     std::string decodeError;
-    if (!image::DecodeImage(data, request, photo, decodeError))
-        return fail(path + ": " + decodeError);
-    bytes.clear();  // the file is not needed past the decode; the buffer stays for the next
+    // A JPEG streams through a small buffer. Other formats are read whole; each render thread
+    // keeps that buffer, since a fresh one per photo would have the system hand out and clear
+    // megabytes of new pages every time.
+    thread_local std::string whole;
+    const bool decoded = image::DecodeImageFrom(read, request, photo, decodeError, whole);
+    whole.clear();  // the file is not needed past the decode; the buffer stays for the next
+    file.Close();
+    if (!decoded) return fail(path + ": " + decodeError);
     if (!image::ApplyCrop(photo, edits)) return fail("cannot crop " + path);
 
     std::vector<image::Image> rendered(sizes.size());

@@ -336,10 +336,13 @@ TEST_F(OutputJobTest, PreviewWithoutPhotosAndMusicWritesPlayerFixedFilesAndConfi
 
 TEST_F(OutputJobTest, CancelDuringTheSlidesWritesNoConfigurationAndEndsStopped) {
     AddPhotos();
-    StoppingSink sink(WM_PUBLISH_PROGRESS, stop);
+    // Stopped as the slides begin: slides already being rendered ahead would be finished, so
+    // the stop comes before the first is taken.
+    StoppingSink sink(WM_PUBLISH_PRODUCING, stop);
     Publish(Full(), sink);
     const std::string f = temp / "show/";
     EXPECT_FALSE(fs::exists(f + "slides.xml"));
+    EXPECT_FALSE(fs::exists(f + "slides/p_0001.jpg"));
     EXPECT_FALSE(fs::exists(f + "slides/p_0002.jpg"));
     EXPECT_EQ(sink.Numbers().back(), WM_PUBLISH_STOPPED);
     EXPECT_TRUE(fs::exists(f + "index.html"));  // the steps before went through
