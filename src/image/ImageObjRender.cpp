@@ -29,17 +29,18 @@ int RenderScaleDenominator(int srcW, int srcH, const PhotoEdits& edits, int boxW
 
 namespace {
 
-// Fits the decoded, cropped photo into width x height: resize, brightness and contrast, turn,
+// The size the decoded, cropped photo is resized to before it is turned into width x height.
+image::Size FitTurned(const image::Image& photo, int angle, int width, int height) {
+    const bool sideways = angle == 90 || angle == 270;
+    return image::FitSize(photo.Width(), photo.Height(), sideways ? height : width,
+                          sideways ? width : height);
+}
+
+// Puts the photo, resized to FitTurned, into width x height: brightness and contrast, turn,
 // centre on the background colour.
-bool ComposeSlide(const image::Image& photo, const image::PhotoEdits& edits, int angle,
+bool ComposeSlide(image::Image scaled, const image::PhotoEdits& edits, int angle,
                   std::uint32_t background, int width, int height, image::Image& out,
                   std::string* error) {
-    const bool sideways = angle == 90 || angle == 270;
-    const int boxW = sideways ? height : width;
-    const int boxH = sideways ? width : height;
-    const image::Size fit = image::FitSize(photo.Width(), photo.Height(), boxW, boxH);
-    image::Image scaled;
-    if (!image::Resize(photo, fit.width, fit.height, scaled, error)) return false;
     image::ApplyBrightnessContrast(scaled, edits.brightness, edits.contrast);
     scaled.Rotate(angle);
 
@@ -113,11 +114,21 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     if (!decoded) return fail(path + ": " + decodeError);
     if (!image::ApplyCrop(photo, edits)) return fail("cannot crop " + path);
 
+    // Every size is resized from the one decode; the decoded photo goes before the canvases
+    // are made.
+    std::vector<image::Size> fits;
+    for (const image::Size& size : sizes)
+        fits.push_back(FitTurned(photo, angle, size.width, size.height));
+    std::vector<image::Image> scaled;
+    std::string resizeError;
+    if (!image::ResizeEach(photo, fits, scaled, &resizeError)) return fail(resizeError);
+    photo.Clear();
     std::vector<image::Image> rendered(sizes.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::string composeError;
-        if (!ComposeSlide(photo, edits, angle, static_cast<std::uint32_t>(node.crBackground),
-                          sizes[i].width, sizes[i].height, rendered[i], &composeError))
+        if (!ComposeSlide(std::move(scaled[i]), edits, angle,
+                          static_cast<std::uint32_t>(node.crBackground), sizes[i].width,
+                          sizes[i].height, rendered[i], &composeError))
             return fail(composeError);
     }
     out = std::move(rendered);
