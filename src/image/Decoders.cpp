@@ -1,9 +1,12 @@
 #include "image/Decoders.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace image {
 namespace {
+
+std::atomic<std::uint64_t> decodeCalls{0};
 
 bool StartsWith(Bytes data, const void* magic, std::size_t n) {
     return data.size() >= n && std::memcmp(data.data(), magic, n) == 0;
@@ -37,7 +40,9 @@ ImageType DetectImageType(Bytes data) {
     return ImageType::Unknown;
 }
 
-bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
+namespace {
+
+bool DecodeByContent(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
     switch (DetectImageType(data)) {
         case ImageType::Jpeg:
             return DecodeJpeg(data, request, out, error);
@@ -59,6 +64,51 @@ bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::stri
     out.Clear();
     error = "the file is not an image of a supported format";
     return false;
+}
+
+}  // namespace
+
+bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
+    decodeCalls.fetch_add(1, std::memory_order_relaxed);
+    return DecodeByContent(data, request, out, error);
+}
+
+bool DecodeImageFrom(const ReadMore& read, const DecodeRequest& request, Image& out,
+                     std::string& error, std::string& whole) {
+    decodeCalls.fetch_add(1, std::memory_order_relaxed);
+    out.Clear();
+    whole.clear();
+    // Enough of the start to tell the format.
+    std::uint8_t head[4096];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const long n = read(head + got, sizeof head - got, error);
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    const Bytes first(head, got);
+    if (DetectImageType(first) == ImageType::Jpeg)
+        return DecodeJpegFrom(first, read, request, out, error);
+    whole.assign(reinterpret_cast<const char*>(head), got);
+    if (got == sizeof head) {
+        std::uint8_t buffer[65536];
+        for (;;) {
+            const long n = read(buffer, sizeof buffer, error);
+            if (n < 0) {
+                whole.clear();
+                return false;
+            }
+            if (n == 0) break;
+            whole.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        }
+    }
+    return DecodeByContent(Bytes(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()),
+                           request, out, error);
+}
+
+std::uint64_t DecodeImageCalls() {
+    return decodeCalls.load(std::memory_order_relaxed);
 }
 
 const char* ImageTypeName(ImageType type) {

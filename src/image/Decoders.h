@@ -37,6 +37,24 @@ bool DecodeJpeg2000(Bytes data, const DecodeRequest& request, Image& out, std::s
 // Decodes with the decoder that the content calls for.
 bool DecodeImage(Bytes data, const DecodeRequest& request, Image& out, std::string& error);
 
+// Gives the next bytes of a file: up to `size` into `buffer`; the count, 0 at the end of the
+// file, -1 on failure with `error`.
+using ReadMore = std::function<long(std::uint8_t* buffer, std::size_t size, std::string& error)>;
+
+// Decodes a picture read front to back. A JPEG passes through a small buffer and is never held
+// whole; other formats are read whole into `whole` first (the caller may keep its memory for
+// the next picture).
+bool DecodeImageFrom(const ReadMore& read, const DecodeRequest& request, Image& out,
+                     std::string& error, std::string& whole);
+
+// A JPEG whose first bytes are `head`, the rest coming from `read`.
+bool DecodeJpegFrom(Bytes head, const ReadMore& read, const DecodeRequest& request, Image& out,
+                    std::string& error);
+
+// How many pictures DecodeImage and DecodeImageFrom were asked to decode in this process,
+// successfully or not: lets a caller check that a road decodes each photo only once.
+std::uint64_t DecodeImageCalls();
+
 // Reads the size from a JPEG header without decoding pixels.
 bool ReadJpegSize(Bytes data, int& width, int& height, std::string& error);
 

@@ -16,6 +16,7 @@ namespace image {
 struct RenderTarget {
     std::string path;
     int width = 0, height = 0;
+    bool scratch = false;  // a working file the caller deletes: not flushed to the disk
 };
 
 }  // namespace image

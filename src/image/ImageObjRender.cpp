@@ -11,6 +11,7 @@
 #include "image/JpegCodec.h"
 #include "image/Resize.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReader.h"
 
 namespace image {
 
@@ -28,17 +29,18 @@ int RenderScaleDenominator(int srcW, int srcH, const PhotoEdits& edits, int boxW
 
 namespace {
 
-// Fits the decoded, cropped photo into width x height: resize, brightness and contrast, turn,
+// The size the decoded, cropped photo is resized to before it is turned into width x height.
+image::Size FitTurned(const image::Image& photo, int angle, int width, int height) {
+    const bool sideways = angle == 90 || angle == 270;
+    return image::FitSize(photo.Width(), photo.Height(), sideways ? height : width,
+                          sideways ? width : height);
+}
+
+// Puts the photo, resized to FitTurned, into width x height: brightness and contrast, turn,
 // centre on the background colour.
-bool ComposeSlide(const image::Image& photo, const image::PhotoEdits& edits, int angle,
+bool ComposeSlide(image::Image scaled, const image::PhotoEdits& edits, int angle,
                   std::uint32_t background, int width, int height, image::Image& out,
                   std::string* error) {
-    const bool sideways = angle == 90 || angle == 270;
-    const int boxW = sideways ? height : width;
-    const int boxH = sideways ? width : height;
-    const image::Size fit = image::FitSize(photo.Width(), photo.Height(), boxW, boxH);
-    image::Image scaled;
-    if (!image::Resize(photo, fit.width, fit.height, scaled, error)) return false;
     image::ApplyBrightnessContrast(scaled, edits.brightness, edits.contrast);
     scaled.Rotate(angle);
 
@@ -80,13 +82,12 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     if (angle % 90 != 0) angle = 0;  // only quarter turns exist
     const bool sideways = angle == 90 || angle == 270;
 
-    // Each render thread keeps its file buffer: a fresh one per photo would have the system
-    // hand out and clear megabytes of new pages every time.
-    thread_local std::string bytes;
+    platform::FileReader file;
     std::string readError;
-    if (!platform::ReadWholeFile(path, bytes, &readError, platform::kPhotoFileLimit))
-        return fail(readError);
-    const image::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!file.Open(path, platform::kPhotoFileLimit, &readError)) return fail(readError);
+    const image::ReadMore read = [&file](std::uint8_t* buffer, std::size_t size, std::string& why) {
+        return file.Read(buffer, size, &why);
+    };
 
     image::PhotoEdits edits = entry->edits;
     edits.Normalize();
@@ -103,16 +104,31 @@ long CImageObj::RenderNodeSizes(int index, const std::vector<image::Size>& sizes
     };
     image::Image photo;
     std::string decodeError;
-    if (!image::DecodeImage(data, request, photo, decodeError))
-        return fail(path + ": " + decodeError);
-    bytes.clear();  // the file is not needed past the decode; the buffer stays for the next
+    // A JPEG streams through a small buffer. Other formats are read whole; each render thread
+    // keeps that buffer, since a fresh one per photo would have the system hand out and clear
+    // megabytes of new pages every time.
+    thread_local std::string whole;
+    const bool decoded = image::DecodeImageFrom(read, request, photo, decodeError, whole);
+    whole.clear();  // the file is not needed past the decode; the buffer stays for the next
+    file.Close();
+    if (!decoded) return fail(path + ": " + decodeError);
     if (!image::ApplyCrop(photo, edits)) return fail("cannot crop " + path);
 
+    // Every size is resized from the one decode; the decoded photo goes before the canvases
+    // are made.
+    std::vector<image::Size> fits;
+    for (const image::Size& size : sizes)
+        fits.push_back(FitTurned(photo, angle, size.width, size.height));
+    std::vector<image::Image> scaled;
+    std::string resizeError;
+    if (!image::ResizeEach(photo, fits, scaled, &resizeError)) return fail(resizeError);
+    photo.Clear();
     std::vector<image::Image> rendered(sizes.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::string composeError;
-        if (!ComposeSlide(photo, edits, angle, static_cast<std::uint32_t>(node.crBackground),
-                          sizes[i].width, sizes[i].height, rendered[i], &composeError))
+        if (!ComposeSlide(std::move(scaled[i]), edits, angle,
+                          static_cast<std::uint32_t>(node.crBackground), sizes[i].width,
+                          sizes[i].height, rendered[i], &composeError))
             return fail(composeError);
     }
     out = std::move(rendered);
@@ -151,7 +167,10 @@ long CImageObj::SaveNodeToFiles(int index, const std::vector<image::RenderTarget
     long worst = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         std::string saveError;
-        results[i] = image::SaveJpeg(rendered[i], targets[i].path, quality, saveError) ? 0 : -2;
+        results[i] =
+            image::SaveJpeg(rendered[i], targets[i].path, quality, saveError, targets[i].scratch)
+                ? 0
+                : -2;
         if (results[i] < 0 && error) *error = saveError;
         worst = std::min(worst, results[i]);
     }

@@ -50,12 +50,78 @@ jpeg_error_mgr* InstallErrorManager(ErrorManager& err) {
     return &err.pub;
 }
 
-// Creates the decompressor over `data` and reads the header; false with `error` when there is
-// no image. Called after the caller's setjmp, which libjpeg's errors jump back to.
+// Compressed bytes from a reader: first the bytes already read, then the reader's, through a
+// small buffer. At the end (or a read failure) a fake end-of-image marker lets libjpeg finish
+// with its "premature end" warning, as at the end of a memory buffer.
+struct ReaderSource {
+    jpeg_source_mgr pub;
+    const std::uint8_t* head;
+    std::size_t headSize;
+    const ReadMore* read;
+    std::string* readError;  // set when the reader failed
+    bool started;
+    JOCTET buffer[65536];
+};
+
+void SourceInit(j_decompress_ptr) {}
+
+boolean SourceFill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    if (!src->started) {
+        src->started = true;
+        if (src->headSize > 0) {
+            src->pub.next_input_byte = src->head;
+            src->pub.bytes_in_buffer = src->headSize;
+            return TRUE;
+        }
+    }
+    const long n = (*src->read)(src->buffer, sizeof src->buffer, *src->readError);
+    if (n > 0) {
+        src->pub.next_input_byte = src->buffer;
+        src->pub.bytes_in_buffer = static_cast<std::size_t>(n);
+        return TRUE;
+    }
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    src->pub.next_input_byte = kEnd;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void SourceSkip(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<ReaderSource*>(cinfo->src);
+    while (count > 0) {
+        if (static_cast<std::size_t>(count) <= src->pub.bytes_in_buffer) {
+            src->pub.next_input_byte += count;
+            src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+            return;
+        }
+        count -= static_cast<long>(src->pub.bytes_in_buffer);
+        src->pub.bytes_in_buffer = 0;
+        SourceFill(cinfo);
+    }
+}
+
+void SourceTerm(j_decompress_ptr) {}
+
+// Creates the decompressor over `data` (or, with `source`, over a reader) and reads the
+// header; false with `error` when there is no image. Called after the caller's setjmp, which
+// libjpeg's errors jump back to.
 bool StartReading(jpeg_decompress_struct* cinfo, const std::uint8_t* data, unsigned long size,
-                  std::string* error) {
+                  std::string* error, ReaderSource* source = nullptr) {
     jpeg_create_decompress(cinfo);
-    jpeg_mem_src(cinfo, data, size);
+    if (source) {
+        source->pub.init_source = SourceInit;
+        source->pub.fill_input_buffer = SourceFill;
+        source->pub.skip_input_data = SourceSkip;
+        source->pub.resync_to_restart = jpeg_resync_to_restart;
+        source->pub.term_source = SourceTerm;
+        source->pub.next_input_byte = nullptr;
+        source->pub.bytes_in_buffer = 0;
+        cinfo->src = &source->pub;
+    } else {
+        jpeg_mem_src(cinfo, data, size);
+    }
     if (jpeg_read_header(cinfo, TRUE) == JPEG_HEADER_OK) return true;
     *error = "JPEG: no image in the file";
     return false;
@@ -74,7 +140,8 @@ bool ValidScale(int denom) {
 
 // The part that may longjmp. `out` and `row` live in the caller's frame.
 bool DecodeJpegInner(const std::uint8_t* data, unsigned long size, const DecodeRequest* request,
-                     Image* out, std::vector<std::uint8_t>* row, std::string* error) {
+                     Image* out, std::vector<std::uint8_t>* row, std::string* error,
+                     ReaderSource* source = nullptr) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     cinfo.err = InstallErrorManager(err);
@@ -83,7 +150,7 @@ bool DecodeJpegInner(const std::uint8_t* data, unsigned long size, const DecodeR
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    if (!StartReading(&cinfo, data, size, error)) {
+    if (!StartReading(&cinfo, data, size, error, source)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -240,6 +307,27 @@ bool EncodeJpegInner(const Image* img, int quality, StringDestination* dest, std
 
 }  // namespace
 
+bool DecodeJpegFrom(Bytes head, const ReadMore& read, const DecodeRequest& request, Image& out,
+                    std::string& error) {
+    out.Clear();
+    Image result;
+    result.Info() = out.Info();
+    std::vector<std::uint8_t> row;
+    std::string readError;
+    auto source = std::make_unique<ReaderSource>();
+    source->head = head.data();
+    source->headSize = head.size();
+    source->read = &read;
+    source->readError = &readError;
+    source->started = false;
+    if (!DecodeJpegInner(nullptr, 0, &request, &result, &row, &error, source.get())) {
+        if (!readError.empty()) error = readError;
+        return false;
+    }
+    out.Transfer(result);
+    return true;
+}
+
 bool DecodeJpeg(Bytes data, const DecodeRequest& request, Image& out, std::string& error) {
     out.Clear();
     if (!LongEnough(data, error)) return false;
@@ -277,10 +365,12 @@ bool EncodeJpeg(const Image& img, int quality, std::string& out, std::string& er
     return true;
 }
 
-bool SaveJpeg(const Image& img, const std::string& path, int quality, std::string& error) {
+bool SaveJpeg(const Image& img, const std::string& path, int quality, std::string& error,
+              bool scratch) {
     std::string bytes;
     if (!EncodeJpeg(img, quality, bytes, error)) return false;
-    return platform::WriteFileAtomically(path, bytes, &error);
+    return scratch ? platform::WriteScratchFileAtomically(path, bytes, &error)
+                   : platform::WriteFileAtomically(path, bytes, &error);
 }
 
 }  // namespace image

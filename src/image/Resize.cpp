@@ -43,32 +43,54 @@ Size FitSize(int width, int height, int boxW, int boxH) {
 }
 
 bool Resize(const Image& src, int width, int height, Image& out, std::string* error) {
-    auto fail = [&](const char* what) {
+    std::vector<Image> results;
+    if (!ResizeEach(src, {Size{width, height}}, results, error)) {
         out.Clear();
+        return false;
+    }
+    out = std::move(results.front());
+    return true;
+}
+
+bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Image>& out,
+                std::string* error) {
+    auto fail = [&](const char* what) {
+        out.clear();
         if (error) *error = what;
         return false;
     };
+    out.clear();
     if (!src.IsValid()) return fail("resize: no image");
-    Image result;
-    result.Info() = src.Info();
-    if (!result.Create(width, height)) return fail("resize: unacceptable size");
-    if (width == src.Width() && height == src.Height()) {
-        std::memcpy(result.Data(), src.Data(),
-                    src.Stride() * static_cast<std::size_t>(src.Height()));
-        out = std::move(result);
+    const int sw = src.Width(), sh = src.Height();
+    std::vector<Image> results(sizes.size());
+    // The scaler and its output plane for each size that is not a plain copy.
+    std::vector<std::unique_ptr<SwsContext, SwsFree>> contexts(sizes.size());
+    std::vector<std::vector<std::uint8_t>> dstPlanes(sizes.size());
+    bool scaling = false;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int width = sizes[i].width, height = sizes[i].height;
+        results[i].Info() = src.Info();
+        if (!results[i].Create(width, height)) return fail("resize: unacceptable size");
+        if (width == sw && height == sh) {
+            std::memcpy(results[i].Data(), src.Data(),
+                        src.Stride() * static_cast<std::size_t>(src.Height()));
+            continue;
+        }
+        contexts[i].reset(sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, width, height, AV_PIX_FMT_GRAY8,
+                                         SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr,
+                                         nullptr));
+        if (!contexts[i]) return fail("resize: the scaler refused the sizes");
+        // Padding rows at the end keep the scaler's vector loads inside the buffers.
+        dstPlanes[i].assign(AlignedStride(width) * static_cast<std::size_t>(height + 1), 0);
+        scaling = true;
+    }
+    if (!scaling) {
+        out = std::move(results);
         return true;
     }
 
-    const int sw = src.Width(), sh = src.Height();
-    std::unique_ptr<SwsContext, SwsFree> ctx(
-        sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, width, height, AV_PIX_FMT_GRAY8,
-                       SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-    if (!ctx) return fail("resize: the scaler refused the sizes");
-
-    const std::size_t srcStride = AlignedStride(sw), dstStride = AlignedStride(width);
-    // Padding rows at the end keep the scaler's vector loads inside the buffers.
+    const std::size_t srcStride = AlignedStride(sw);
     std::vector<std::uint8_t> srcPlane(srcStride * static_cast<std::size_t>(sh + 1));
-    std::vector<std::uint8_t> dstPlane(dstStride * static_cast<std::size_t>(height + 1));
     for (int c = 0; c < 3; ++c) {
         for (int y = 0; y < sh; ++y) {
             const std::uint8_t* s = src.Row(y) + c;
@@ -77,17 +99,24 @@ bool Resize(const Image& src, int width, int height, Image& out, std::string* er
         }
         const std::uint8_t* srcSlice[4] = {srcPlane.data(), nullptr, nullptr, nullptr};
         const int srcStrides[4] = {static_cast<int>(srcStride), 0, 0, 0};
-        std::uint8_t* dstSlice[4] = {dstPlane.data(), nullptr, nullptr, nullptr};
-        const int dstStrides[4] = {static_cast<int>(dstStride), 0, 0, 0};
-        if (sws_scale(ctx.get(), srcSlice, srcStrides, 0, sh, dstSlice, dstStrides) != height)
-            return fail("resize: scaling failed");
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* s = dstPlane.data() + dstStride * static_cast<std::size_t>(y);
-            std::uint8_t* d = result.Row(y) + c;
-            for (int x = 0; x < width; ++x) d[x * 3] = s[x];
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (!contexts[i]) continue;
+            const int width = sizes[i].width, height = sizes[i].height;
+            const std::size_t dstStride = AlignedStride(width);
+            std::uint8_t* dstSlice[4] = {dstPlanes[i].data(), nullptr, nullptr, nullptr};
+            const int dstStrides[4] = {static_cast<int>(dstStride), 0, 0, 0};
+            if (sws_scale(contexts[i].get(), srcSlice, srcStrides, 0, sh, dstSlice, dstStrides) !=
+                height)
+                return fail("resize: scaling failed");
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* s =
+                    dstPlanes[i].data() + dstStride * static_cast<std::size_t>(y);
+                std::uint8_t* d = results[i].Row(y) + c;
+                for (int x = 0; x < width; ++x) d[x * 3] = s[x];
+            }
         }
     }
-    out = std::move(result);
+    out = std::move(results);
     return true;
 }
 

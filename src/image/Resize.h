@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/Image.h"
 
@@ -15,6 +16,11 @@ bool Resize(const Image& src, int width, int height, Image& out, std::string* er
 struct Size {
     int width = 0, height = 0;
 };
+
+// Resize into several sizes at once: `out[i]` is what Resize gives for `sizes[i]`; the source
+// is split into its channels once for all of them.
+bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Image>& out,
+                std::string* error = nullptr);
 
 // The largest size with the aspect ratio of width x height that fits into boxW x boxH (at
 // least 1 x 1).

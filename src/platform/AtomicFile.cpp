@@ -21,9 +21,8 @@ std::string SizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteThroughTemporary(const std::string& path, std::string_view bytes, bool flush,
+                           std::string* error) {
     std::string tmp = path + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return Fail(error, "cannot create a temporary file for", path);
@@ -43,7 +42,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((flush && ::fsync(fd) != 0) || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
@@ -56,6 +55,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         return Fail(error, "cannot replace", path);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    return WriteThroughTemporary(path, bytes, true, error);
+}
+
+bool WriteScratchFileAtomically(const std::string& path, std::string_view bytes,
+                                std::string* error) {
+    return WriteThroughTemporary(path, bytes, false, error);
 }
 
 int OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error) {

@@ -12,6 +12,11 @@ namespace platform {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// The same for a working file that its writer reads back and deletes itself: readers still
+// see the old file or the whole new one, but nothing waits for the disk.
+bool WriteScratchFileAtomically(const std::string& path, std::string_view bytes,
+                                std::string* error = nullptr);
+
 // How large a file of each kind may be before it is refused unread: far above any real
 // file of the kind, far below what would exhaust memory.
 constexpr std::uint64_t kProjectFileLimit = 64ull << 20;

@@ -215,14 +215,26 @@ int ClassicBuilder::Run() {
     if (beforeSave) beforeSave(*movie_);
     const std::string path = MoviePath();
     std::string error;
-    bool saved = movie_->Save(path, swf::kNoCompression, &error);
+    // The movie gets network access before it is written, so it is written (and waited for)
+    // once.
+    swf::Bytes file;
+    bool saved = movie_->ToBytes(file, swf::kNoCompression, &error);
+    std::string patchError;
+    const bool patched =
+        saved && AddNetworkPrivileges(file, path, &patchError) != NetworkPatchResult::Failed;
+    if (saved && !patched) saved = movie_->ToBytes(file, swf::kNoCompression, &error);
+    movie_.reset();
+    if (saved)
+        saved = platform::WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+            &error);
+    file = swf::Bytes();
     if (!saved) {
         Fail("Error while saving the Flash file " + path + ": " + error);
-    } else if (AddNetworkPrivileges(path, &error) == NetworkPatchResult::Failed) {
-        Fail("Error while giving " + path + " network access: " + error);
+    } else if (!patched) {
+        Fail("Error while giving " + path + " network access: " + patchError);
     }
 
-    movie_.reset();
     DeleteResizedPhotos();
 
     if (saved) {
@@ -300,8 +312,8 @@ void ClassicBuilder::AddThumbnailClips() {
                 // One decode for the thumbnail and the slide; the photo pass takes the slide.
                 PrepareSlideRecord(i);
                 const std::vector<image::RenderTarget> targets = {
-                    {thumb, s.thumbnailWidth, s.thumbnailHeight},
-                    {TempFile("resized_%04d.jpg", i), s.photoWidth, s.photoHeight}};
+                    {thumb, s.thumbnailWidth, s.thumbnailHeight, true},
+                    {TempFile("resized_%04d.jpg", i), s.photoWidth, s.photoHeight, true}};
                 std::vector<long> results;
                 std::string why;
                 ctx_.renderSet(i, targets, s.jpegQuality, results, &why);

@@ -28,8 +28,9 @@ namespace publish {
 // `error` when it cannot be read.
 using ClipLoader = std::function<std::shared_ptr<const swf::Character>(
     int id, std::string_view type, std::string* error)>;
-// Renders the photo at a list index into a JPEG file; a negative result is a failure. Called
-// from several threads at once for different photos.
+// Renders the photo at a list index into a JPEG file, a working file of the run's temporary
+// folder; a negative result is a failure. Called from several threads at once for different
+// photos.
 using PhotoRenderer =
     std::function<long(const std::string& path, int index, int width, int height, int quality)>;
 // The same, saying why in `error` when it fails (the file and the cause).

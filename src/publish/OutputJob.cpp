@@ -265,13 +265,16 @@ void COutputJob::WriteSlideImages() {
             if (!images) return -1;
             const int n = k + 1;
             const int index = listIndex[static_cast<std::size_t>(k)];
-            long r = images->SaveNodeToFile(folder + Numbered("slides/p_%04d.jpg", n), index,
-                                            slideWidth, slideHeight, quality, 1);
-            if (r >= 0 && thumbs) {
-                r = images->SaveNodeToFile(folder + Numbered("thumbs/t_%04d.jpg", n), index,
-                                           thumbWidth, thumbHeight, quality, 1);
-            }
-            return r;
+            const std::string slide = folder + Numbered("slides/p_%04d.jpg", n);
+            if (!thumbs)
+                return images->SaveNodeToFile(slide, index, slideWidth, slideHeight, quality, 1);
+            // Decoding is most of the work: the slide and its thumbnail share one decode.
+            std::vector<long> results;
+            return images->SaveNodeToFiles(
+                index,
+                {{slide, slideWidth, slideHeight},
+                 {folder + Numbered("thumbs/t_%04d.jpg", n), thumbWidth, thumbHeight}},
+                quality, results);
         },
         params_.stopEvent, renderThreads_);
     // Progress before every list entry, the empty ones too, counting the slides written.

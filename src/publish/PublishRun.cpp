@@ -32,7 +32,7 @@ long RenderWithinBudget(const CImageObj* images, const std::string& path, int in
             image::Image out;
             if (images->RenderNode(index, width, height, out, &error) < 0)
                 result = -1;
-            else if (!image::SaveJpeg(out, path, quality, error))
+            else if (!image::SaveJpeg(out, path, quality, error, true))
                 result = -2;
             else
                 result = 0;

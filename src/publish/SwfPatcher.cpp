@@ -200,4 +200,22 @@ NetworkPatchResult AddNetworkPrivileges(const std::string& path, std::string* er
     return NetworkPatchResult::Failed;
 }
 
+NetworkPatchResult AddNetworkPrivileges(std::vector<std::uint8_t>& movie, const std::string& name,
+                                        std::string* error) {
+    CSwfPatcher patcher;
+    patcher.SetData(std::move(movie), name);
+    movie.clear();
+    if (patcher.CheckHeader()) {
+        if (patcher.SetNetworkFlag()) {
+            if (patcher.Serialize(movie)) return NetworkPatchResult::Patched;
+            movie.clear();
+        } else if (patcher.AlreadyAllowed()) {
+            patcher.Serialize(movie);
+            if (!movie.empty()) return NetworkPatchResult::AlreadyAllowed;
+        }
+    }
+    if (error) *error = patcher.Error();
+    return NetworkPatchResult::Failed;
+}
+
 }  // namespace publish

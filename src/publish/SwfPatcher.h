@@ -55,4 +55,10 @@ enum class NetworkPatchResult { Patched, AlreadyAllowed, Failed };
 // why.
 NetworkPatchResult AddNetworkPrivileges(const std::string& path, std::string* error = nullptr);
 
+// The same for a movie file held in memory (`name` in diagnostics), before it is written:
+// `movie` becomes the patched file. On Failed `movie` is taken (left empty) and `error` says
+// why.
+NetworkPatchResult AddNetworkPrivileges(std::vector<std::uint8_t>& movie, const std::string& name,
+                                        std::string* error = nullptr);
+
 }  // namespace publish

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "ImageFixtures.h"
 #include "image/Decoders.h"
 
@@ -220,3 +223,104 @@ TEST(CorruptInput, TinyTileGridIsRefusedBeforeDecoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Serves `file` in pieces of `piece` bytes; fails with "disk gone" once `failAt` bytes are
+// served.
+image::ReadMore PieceReader(const std::string& file, std::size_t piece, std::size_t* at,
+                            std::size_t failAt = std::string::npos) {
+    return [&file, piece, at, failAt](std::uint8_t* buffer, std::size_t size, std::string& error) {
+        if (*at >= failAt) {
+            error = "disk gone";
+            return -1L;
+        }
+        const std::size_t n = std::min({size, piece, file.size() - *at});
+        std::memcpy(buffer, file.data() + *at, n);
+        *at += n;
+        return static_cast<long>(n);
+    };
+}
+
+}  // namespace
+
+// A picture read piece by piece decodes to the same pixels as the whole file, whatever the
+// size of the pieces (JPEG markers and skipped segments straddle them), at every DCT scale.
+TEST(PieceByPiece, DecodesTheSamePixelsAsTheWholeFile) {
+    const Image q = Quadrants(64, 48);
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"jpeg", Jpeg(q)},
+        {"jpeg with Exif",
+         WithExif(Jpeg(q), "2024:05:01 10:00:00", 64, 48, Jpeg(Quadrants(16, 12)))},
+        {"progressive jpeg", ProgressiveJpeg(q)},
+        {"cmyk jpeg", CmykJpeg(q, true)},
+        {"png", PalettePng(q)},
+        {"bmp", Bmp24(q)},
+    };
+    for (const auto& [name, file] : files) {
+        for (const int denom : {1, 4}) {
+            DecodeRequest request;
+            request.jpegScale = [denom](int, int) { return denom; };
+            Image whole;
+            std::string error;
+            ASSERT_TRUE(image::DecodeImage(AsBytes(file), request, whole, error)) << name << error;
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{100000}}) {
+                SCOPED_TRACE(std::string(name) + ", pieces of " + std::to_string(piece));
+                std::size_t at = 0;
+                std::string kept;
+                Image pieces;
+                ASSERT_TRUE(image::DecodeImageFrom(PieceReader(file, piece, &at), request, pieces,
+                                                   error, kept))
+                    << error;
+                ASSERT_EQ(pieces.Width(), whole.Width());
+                ASSERT_EQ(pieces.Height(), whole.Height());
+                for (int y = 0; y < whole.Height(); ++y)
+                    ASSERT_EQ(std::memcmp(pieces.Row(y), whole.Row(y), whole.Stride()), 0) << y;
+                EXPECT_EQ(pieces.Info().nSourceWidth, 64);
+            }
+        }
+    }
+}
+
+// A file that ends early or cannot be read further fails with an empty image and the reason.
+TEST(PieceByPiece, ShortOrUnreadableFilesFail) {
+    const Image q = Quadrants(256, 192);
+    const std::string jpeg = Jpeg(q), png = PalettePng(q);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t failAt;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"jpeg cut in its data", jpeg.substr(0, jpeg.size() * 9 / 10), std::string::npos,
+         "ends before"},
+        {"jpeg unreadable in its data", jpeg, jpeg.size() * 9 / 10, "disk gone"},
+        {"jpeg unreadable at once", jpeg, 0, "disk gone"},
+        {"png unreadable", png, png.size() / 2, "disk gone"},
+        {"empty", std::string(), std::string::npos, "not an image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t at = 0;
+        std::string error, kept;
+        Image img(5, 5);
+        EXPECT_FALSE(image::DecodeImageFrom(PieceReader(c.file, 1000, &at, c.failAt),
+                                            DecodeRequest{}, img, error, kept));
+        EXPECT_FALSE(img.IsValid());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// Each decode counts once, whichever way the file comes in.
+TEST(PieceByPiece, DecodesAreCounted) {
+    const std::string jpeg = Jpeg(Quadrants(16, 16));
+    const std::uint64_t before = image::DecodeImageCalls();
+    Image img;
+    std::string error, kept;
+    std::size_t at = 0;
+    ASSERT_TRUE(image::DecodeImage(AsBytes(jpeg), DecodeRequest{}, img, error));
+    ASSERT_TRUE(
+        image::DecodeImageFrom(PieceReader(jpeg, 64, &at), DecodeRequest{}, img, error, kept));
+    EXPECT_EQ(image::DecodeImageCalls() - before, 2u);
+}

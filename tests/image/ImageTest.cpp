@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ImageFixtures.h"
 #include "image/Decoders.h"
 #include "image/JpegCodec.h"
@@ -102,6 +104,35 @@ TEST(Resize, RefusesEmptyAndInvalidSizes) {
     EXPECT_FALSE(image::Resize(Image{}, 10, 10, out));
     EXPECT_FALSE(out.IsValid());
     EXPECT_FALSE(image::Resize(Quadrants(4, 4), 0, 10, out));
+}
+
+// Several sizes at once give each the very bytes that resizing to it alone gives, the source's
+// own size (a plain copy) among them.
+TEST(Resize, SeveralSizesAtOnceMatchEachAlone) {
+    Image src(203, 151);
+    for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x < src.Width(); ++x) {
+            std::uint8_t* p = src.Row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x * 5 ^ y * 3);
+            p[1] = static_cast<std::uint8_t>(y * 255 / src.Height());
+            p[2] = ((x / 3 + y / 2) % 2) ? 240 : 10;
+        }
+    const std::vector<image::Size> sizes = {{64, 48}, {203, 151}, {120, 90}, {7, 300}};
+    std::vector<Image> together;
+    ASSERT_TRUE(image::ResizeEach(src, sizes, together));
+    ASSERT_EQ(together.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(i);
+        Image alone;
+        ASSERT_TRUE(image::Resize(src, sizes[i].width, sizes[i].height, alone));
+        ASSERT_EQ(together[i].Width(), sizes[i].width);
+        ASSERT_EQ(together[i].Height(), sizes[i].height);
+        for (int y = 0; y < alone.Height(); ++y)
+            ASSERT_EQ(std::memcmp(together[i].Row(y), alone.Row(y), alone.Stride()), 0) << y;
+    }
+    // One unusable size fails the whole call.
+    EXPECT_FALSE(image::ResizeEach(src, {{64, 48}, {0, 10}}, together));
+    EXPECT_TRUE(together.empty());
 }
 
 TEST(FitSize, KeepsTheAspectRatio) {

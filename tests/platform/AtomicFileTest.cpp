@@ -52,6 +52,21 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(got, "old");
 }
 
+// Working files skip only the wait for the disk: same replacement, same failure.
+TEST_F(AtomicFileTest, ScratchFilesAreReplacedAndFailLikeOthers) {
+    const std::string path = (dir_ / "scratch.jpg").string();
+    ASSERT_TRUE(platform::WriteScratchFileAtomically(path, "old"));
+    ASSERT_TRUE(platform::WriteScratchFileAtomically(path, "new content"));
+    std::string got;
+    ASSERT_TRUE(platform::ReadWholeFile(path, got));
+    EXPECT_EQ(got, "new content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    std::string error;
+    EXPECT_FALSE(
+        platform::WriteScratchFileAtomically((dir_ / "missing" / "b").string(), "x", &error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
 TEST_F(AtomicFileTest, ReadingAMissingFileFails) {
     std::string got = "untouched", error;
     EXPECT_FALSE(platform::ReadWholeFile((dir_ / "none").string(), got, &error));

@@ -1,6 +1,7 @@
 // Reading files whole: special files and files beyond the limit of their kind are refused
 // before anything is read, with the file and the reason in the message.
 #include "platform/AtomicFile.h"
+#include "platform/FileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,37 @@ TEST(ReadLimits, DevZeroFifoAndOversizedFilesAreRefusedWithTheReason) {
     std::string error;
     EXPECT_FALSE(platform::ReadWholeFile(small, bytes, &error, 4));
     EXPECT_NE(error.find("too large (5 bytes, at most 4 bytes"), std::string::npos) << error;
+}
+
+// The piece-by-piece reader keeps the same limits and reads the file to its end.
+TEST(ReadLimits, PieceReaderRefusesSpecialAndOversizedFilesAndReadsToTheEnd) {
+    const std::string small = Folder() / "pieces";
+    std::ofstream(small) << "0123456789";
+    struct Case {
+        std::string path;
+        std::uint64_t limit;
+        const char* reason;
+    };
+    const Case refused[] = {
+        {"/dev/zero", platform::kDefaultReadLimit, "not a regular file"},
+        {Folder().Path(), platform::kDefaultReadLimit, "not a regular file"},
+        {small, 9, "too large"},
+        {Folder() / "absent", platform::kDefaultReadLimit, "cannot open"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.path);
+        platform::FileReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(c.path, c.limit, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        char buffer[4];
+        EXPECT_EQ(reader.Read(buffer, sizeof buffer, &error), -1);
+    }
+    platform::FileReader reader;
+    ASSERT_TRUE(reader.Open(small, 10));
+    std::string got;
+    char buffer[4];
+    for (long n; (n = reader.Read(buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0);
 }

@@ -157,6 +157,13 @@ TEST(SwfPatcher, DamagedFilesAreRejectedAndLeftAsTheyWere) {
         EXPECT_EQ(publish::AddNetworkPrivileges(path, &error), publish::NetworkPatchResult::Failed);
         EXPECT_NE(error.find(c.diagnostic), std::string::npos) << error;
         EXPECT_EQ(Read(path), c.bytes);
+        // The same movie in memory fails the same way.
+        Bytes inMemory = c.bytes;
+        error.clear();
+        EXPECT_EQ(publish::AddNetworkPrivileges(inMemory, path, &error),
+                  publish::NetworkPatchResult::Failed);
+        EXPECT_NE(error.find(c.diagnostic), std::string::npos) << error;
+        EXPECT_TRUE(inMemory.empty());
     }
     std::string error;
     EXPECT_EQ(publish::AddNetworkPrivileges(dir / "absent.swf", &error),
@@ -179,4 +186,29 @@ TEST(SwfPatcher, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Folder()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// A movie patched in memory before it is written is the file that patching it on disk gives.
+TEST(SwfPatcher, PatchingInMemoryGivesTheSameFileAsOnDisk) {
+    const Bytes allowed = Movie({0x44, 0x11, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+    const struct {
+        const char* name;
+        Bytes movie;
+        publish::NetworkPatchResult result;
+    } cases[] = {
+        {"plain", Movie(kBackgroundThenEnd), publish::NetworkPatchResult::Patched},
+        {"compressed", Compress(Movie(kBackgroundThenEnd)), publish::NetworkPatchResult::Patched},
+        {"already allowed", allowed, publish::NetworkPatchResult::AlreadyAllowed},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / (std::string(c.name) + ".swf");
+        Write(path, c.movie);
+        EXPECT_EQ(publish::AddNetworkPrivileges(path), c.result);
+        Bytes inMemory = c.movie;
+        std::string error;
+        EXPECT_EQ(publish::AddNetworkPrivileges(inMemory, path, &error), c.result) << error;
+        EXPECT_EQ(inMemory, Read(path));
+    }
 }

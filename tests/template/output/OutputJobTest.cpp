@@ -6,6 +6,9 @@
 
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "image/Decoders.h"
+#include "image/ImageObj.h"
+#include "image/JpegCodec.h"
 #include "platform/MessageSink.h"
 #include "platform/XMLReader.h"
 #include "publish/OutputJob.h"
@@ -35,6 +38,22 @@ std::string Read(const std::string& path) {
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     const std::string s = Read(path);
     return {s.begin(), s.end()};
+}
+
+// A photo with detail at every scale (stripes, a gradient and a checkerboard), so that
+// renders from different decodes differ.
+bool WritePatternJpeg(const std::string& path, int width, int height) {
+    image::Image img(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = img.Row(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>((x * 7) ^ (y * 3));
+            row[3 * x + 1] = static_cast<std::uint8_t>(255 * y / height);
+            row[3 * x + 2] = ((x / 5 + y / 3) % 2) ? 230 : 20;
+        }
+    }
+    std::string error;
+    return image::SaveJpeg(img, path, 90, error);
 }
 
 std::string Shell(const std::string& command) {
@@ -222,6 +241,61 @@ TEST_F(OutputJobTest, FullOutputWritesTheWholeSlideShowFolder) {
                             {0, 3}, {1, 3}, {1, 3}, {0, 3}, {1, 3}, {1, 3}}));
 }
 
+// The photo is read and decoded once for its slide and its thumbnail.
+TEST_F(OutputJobTest, EachPhotoIsDecodedOnceForSlideAndThumbnail) {
+    AddPhotos();
+    for (const bool thumbs : {true, false}) {
+        SCOPED_TRACE(thumbs ? "thumbnails on" : "thumbnails off");
+        minitemplate::WriteTemplate(app,
+                                    minitemplate::Profile(minitemplate::FixedStyleSheet(),
+                                                          minitemplate::StandardItems(thumbs), 1));
+        Load();
+        COutputJobParams p = Full();
+        const std::string show = temp / (thumbs ? "with-thumbs/" : "without-thumbs/");
+        p.outputFolder = show;
+        platform::RecordingMessageSink sink;
+        const std::uint64_t before = image::DecodeImageCalls();
+        Publish(p, sink);
+        EXPECT_EQ(sink.Numbers().back(), WM_PUBLISH_DONE);
+        EXPECT_EQ(image::DecodeImageCalls() - before, 2u);  // two photos, one empty entry
+        EXPECT_EQ(fs::exists(show + "thumbs/t_0002.jpg"), thumbs);
+        EXPECT_TRUE(fs::exists(show + "slides/p_0002.jpg"));
+    }
+}
+
+// Sharing the decode changes no byte where both sizes call for the same DCT scale: slide and
+// thumbnail are what rendering each alone gives, for upright and turned photos.
+TEST_F(OutputJobTest, SharedDecodeKeepsSlidesAndThumbnailsByteForByte) {
+    fs::create_directories(temp / "photos");
+    const struct {
+        int width, height, angle;
+    } photos[] = {{1280, 960, 0}, {1600, 1000, 90}, {1290, 970, 270}};
+    for (const auto& p : photos) {
+        const std::string path =
+            temp / ("photos/" + std::to_string(p.width) + "-" + std::to_string(p.angle) + ".jpg");
+        ASSERT_TRUE(WritePatternJpeg(path, p.width, p.height));
+        auto node = project.CreatePhotoNode(path);
+        node->nRotateAngle = p.angle;
+        project.AddPhoto(std::move(node));
+    }
+    platform::RecordingMessageSink sink;
+    Publish(Full(), sink);
+    ASSERT_EQ(sink.Numbers().back(), WM_PUBLISH_DONE);
+
+    CImageObj& images = *project.GetImageObj();
+    const int quality = project.GetJpegQuality();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d.jpg", i + 1);
+        const std::string slide = temp / "alone-slide.jpg", thumb = temp / "alone-thumb.jpg";
+        ASSERT_EQ(images.SaveNodeToFile(slide, i, 160, 120, quality, 1), 0);
+        ASSERT_EQ(images.SaveNodeToFile(thumb, i, 40, 30, quality, 1), 0);
+        EXPECT_EQ(ReadBytes(temp / ("show/slides/p_" + std::string(name))), ReadBytes(slide));
+        EXPECT_EQ(ReadBytes(temp / ("show/thumbs/t_" + std::string(name))), ReadBytes(thumb));
+    }
+}
+
 TEST_F(OutputJobTest, ThumbnailsOffWriteNoThumbnailButKeepTheFolder) {
     minitemplate::WriteTemplate(app, minitemplate::Profile(minitemplate::FixedStyleSheet(),
                                                            minitemplate::StandardItems(false), 1));
@@ -262,10 +336,13 @@ TEST_F(OutputJobTest, PreviewWithoutPhotosAndMusicWritesPlayerFixedFilesAndConfi
 
 TEST_F(OutputJobTest, CancelDuringTheSlidesWritesNoConfigurationAndEndsStopped) {
     AddPhotos();
-    StoppingSink sink(WM_PUBLISH_PROGRESS, stop);
+    // Stopped as the slides begin: slides already being rendered ahead would be finished, so
+    // the stop comes before the first is taken.
+    StoppingSink sink(WM_PUBLISH_PRODUCING, stop);
     Publish(Full(), sink);
     const std::string f = temp / "show/";
     EXPECT_FALSE(fs::exists(f + "slides.xml"));
+    EXPECT_FALSE(fs::exists(f + "slides/p_0001.jpg"));
     EXPECT_FALSE(fs::exists(f + "slides/p_0002.jpg"));
     EXPECT_EQ(sink.Numbers().back(), WM_PUBLISH_STOPPED);
     EXPECT_TRUE(fs::exists(f + "index.html"));  // the steps before went through
