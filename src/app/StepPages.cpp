@@ -2,9 +2,13 @@
 
 #include "app/StepPlaceholder.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
+#include "steps/music/CDialogStepThemeNewBkMusic.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPanelStep1Top.h"
+#include "steps/template/CDialogStepThemeNew.h"
 #include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/transition/CDialogTransitionEffect.h"
 #include "widgets/core/PageFactory.h"
@@ -20,6 +24,16 @@ void RegisterHeldPages() {
     static const bool registered = [] {
         RegisterPageFactory(QStringLiteral("CDialogTransitionEffect"), [](QWidget* parent) {
             return new steps::CDialogTransitionEffect(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogThemeMusic"), [](QWidget* parent) {
+            return new steps::CDialogThemeMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNew"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNew(GetThemeTemplateManager(), &GetAlbumProject(),
+                                                  parent);
         });
         return true;
     }();
