@@ -148,13 +148,21 @@ void CDialogStepThemeContainer::resizeEvent(QResizeEvent*) {
     template_->setGeometry(frame);
 }
 
+void CDialogStepThemeContainer::MarkPhotosPending() {
+    // The photos may have changed meanwhile: the next template preview writes its slides anew.
+    if (template_->metaObject()->indexOfMethod("SetPhotosPending(int)") >= 0)
+        QMetaObject::invokeMethod(template_, "SetPhotosPending", Q_ARG(int, 1));
+}
+
 void CDialogStepThemeContainer::showEvent(QShowEvent* event) {
     app::CPropertyPageBackground::showEvent(event);
+    MarkPhotosPending();
     SendStepShowWindow(this, true);
 }
 
 void CDialogStepThemeContainer::hideEvent(QHideEvent* event) {
     app::CPropertyPageBackground::hideEvent(event);
+    MarkPhotosPending();
     SendStepShowWindow(this, false);
 }
 

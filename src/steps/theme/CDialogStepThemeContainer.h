@@ -43,6 +43,7 @@ protected:
 private:
     void ShowStyle(int style);
     void MarkStrip(int style);
+    void MarkPhotosPending();
 
     CAlbumProject& project_;
     app::CImageButtonStrip* strip_ = nullptr;

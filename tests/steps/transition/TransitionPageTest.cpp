@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "ModalAnswer.h"
 #include "PhotoStepFixtures.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CTimelineListCtrl.h"
@@ -23,6 +23,17 @@
 #include "widgets/controls/SizerBar.h"
 #include "widgets/core/UIDataManager.h"
 #include "widgets/swfview/SwfView.h"
+
+#ifdef PICTAVO_SANITIZED
+// The web engine behind the preview frees some of its objects with a mismatched size and keeps
+// others (and the font library's) until the process ends; only those, for this binary only.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif
 
 namespace {
 
@@ -53,22 +64,26 @@ protected:
     void SelectEffect(int effect) {
         page_->List()->setCurrentIndex(page_->List()->model()->index(effect, 0));
     }
-    // The message box's caption and text, answered with `button`.
+    // The message box's caption and text, answered with `button`. The watcher belongs to the
+    // page, so a box that never comes cannot reach into a later test.
     void ExpectBox(QMessageBox::StandardButton button, QString* caption, QString* text,
                    bool* answered) {
-        AnswerNextModal(
-            [=](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                ASSERT_NE(box, nullptr);
-                *caption = box->windowTitle();
-                *text = box->text();
-                if (QAbstractButton* b = box->button(button)) {
-                    b->click();
-                } else {
-                    box->close();
-                }
-            },
-            answered);
+        auto* timer = new QTimer(page_.get());
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            timer->stop();
+            *answered = true;
+            *caption = box->windowTitle();
+            *text = box->text();
+            if (QAbstractButton* b = box->button(button)) {
+                b->click();
+            } else {
+                box->close();
+            }
+        });
+        timer->start();
     }
 
     TestHome home_;
