@@ -103,19 +103,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    project.SetTempFolder(work + "publish-temp/");
-    QuietSink sink;
-    platform::ManualResetEvent cancel;
-    YesPrompt prompt;
-    const Clock::time_point publishStart = Clock::now();
-    const publish::HeadlessResult published =
-        publish::PublishByThemeStyle(project, work + "out/", sink, cancel, prompt);
-    const double publishSeconds = Seconds(publishStart, Clock::now());
-    if (!published.ok) {
-        for (const std::string& p : published.problems) std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
-
+    // The publish runs a second time after the previews: the machine's state (file cache,
+    // other load) is then the same on both sides of the comparison.
+    auto publishOnce = [&](const std::string& out, double& seconds) {
+        project.SetTempFolder(work + "publish-temp/");
+        QuietSink sink;
+        platform::ManualResetEvent cancel;
+        YesPrompt prompt;
+        const Clock::time_point start = Clock::now();
+        const publish::HeadlessResult r =
+            publish::PublishByThemeStyle(project, work + out, sink, cancel, prompt);
+        seconds = Seconds(start, Clock::now());
+        for (const std::string& p : r.problems) std::fprintf(stderr, "%s\n", p.c_str());
+        return r.ok;
+    };
+    double publishBefore = 0;
+    if (!publishOnce("out/", publishBefore)) return 1;
     project.SetTempFolder(work + "preview/");
     steps::CDialogStepThemeNew page(&templates, &project);
     page.resize(1100, 720);
@@ -129,6 +132,9 @@ int main(int argc, char** argv) {
     const auto before = SlidePictures(templates.GetPreviewFolder());
     const PreviewTimes second = RunPreview(panel);
     const auto after = SlidePictures(templates.GetPreviewFolder());
+    double publishAfter = 0;
+    if (!publishOnce("out2/", publishAfter)) return 1;
+    const double publishSeconds = (publishBefore + publishAfter) / 2;
     int rewritten = 0;
     for (const auto& [path, time] : after) {
         const auto it = before.find(path);
@@ -136,7 +142,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("photos                     %d\n", project.GetPhotoCount());
-    std::printf("headless publish           %.3f s\n", publishSeconds);
+    std::printf("headless publish           %.3f s (%.3f before, %.3f after the previews)\n",
+                publishSeconds, publishBefore, publishAfter);
     std::printf("first preview, job         %.3f s (%.2fx the publish)\n", first.job,
                 first.job / publishSeconds);
     std::printf("first preview, shown       %.3f s\n", first.shown);
