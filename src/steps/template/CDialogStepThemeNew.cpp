@@ -62,11 +62,14 @@ void CDialogStepThemeNew::TellDescendants(bool shown) {
 
 void CDialogStepThemeNew::showEvent(QShowEvent* event) {
     app::CPropertyPageBackground::showEvent(event);
+    // The photos may have changed while the step was away: the next preview writes them.
+    SetPhotosPending(1);
     TellDescendants(true);
 }
 
 void CDialogStepThemeNew::hideEvent(QHideEvent* event) {
     app::CPropertyPageBackground::hideEvent(event);
+    SetPhotosPending(1);
     TellDescendants(false);
 }
 

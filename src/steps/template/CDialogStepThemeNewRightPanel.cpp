@@ -1,6 +1,7 @@
 #include "steps/template/CDialogStepThemeNewRightPanel.h"
 
 #include "document/AlbumProject.h"
+#include "document/template/TemplatePaths.h"
 #include "document/template/ThemeTemplateManager.h"
 #include "steps/template/CDlgPreviewProgress.h"
 #include "steps/template/TemplatePreviewState.h"
@@ -148,34 +149,46 @@ int CDialogStepThemeNewRightPanel::Preview(int photos) {
 void CDialogStepThemeNewRightPanel::PlayPreview() {
     StopPreview();
     if (!manager_) return;
+    // The preview area is where the layout puts the frame: lay out pending changes first.
+    if (layout()) layout()->activate();
     CThemeTemplateItem_Root* root = manager_->GetRoot();
     const QSize movie(static_cast<int>(root->GetMovieWidth()),
                       static_cast<int>(root->GetMovieHeight()));
-    swf_ = new app::SwfView(this);
-    swf_->setObjectName(QStringLiteral("StaticFlash"));
-    swf_->setAccessibleName(tr("Theme Preview"));
+    // The view stays between previews: starting its web player again costs seconds.
+    if (!swf_) {
+        swf_ = new app::SwfView(this);
+        swf_->setObjectName(QStringLiteral("StaticFlash"));
+        swf_->setAccessibleName(tr("Theme Preview"));
+    }
     swf_->setGeometry(MovieRect(PreviewArea(), movie));
     // The view reads the preview folder and nothing else.
     if (swf_->SetFolder(QString::fromStdString(manager_->GetPreviewFolder()))) {
-        swf_->LoadMovie(QString::fromStdString(root->GetSwfFile()));
+        // The job copies the player under the output name an earlier publish set, else under
+        // the template's own name: play the one it wrote.
+        std::string name =
+            root->GetOutputSwfName().empty() ? root->GetSwfFile() : root->GetOutputSwfName();
+        SanitizeFileName(name, '-');
+        swf_->LoadMovie(QString::fromStdString(name));
     }
     swf_->show();
     swf_->raise();
 }
 
 void CDialogStepThemeNewRightPanel::StopPreview() {
-    if (swf_) {
+    if (swf_ && swf_->isVisible()) {
         swf_->Stop();
         swf_->hide();
-        swf_->deleteLater();
     }
-    swf_ = nullptr;
     update();
+}
+
+bool CDialogStepThemeNewRightPanel::IsPlaying() const {
+    return swf_ && !swf_->isHidden();
 }
 
 void CDialogStepThemeNewRightPanel::resizeEvent(QResizeEvent* event) {
     app::CPropertyPageBackground::resizeEvent(event);
-    if (swf_ && manager_) {
+    if (IsPlaying() && manager_) {
         CThemeTemplateItem_Root* root = manager_->GetRoot();
         swf_->setGeometry(
             MovieRect(PreviewArea(), QSize(static_cast<int>(root->GetMovieWidth()),
@@ -190,7 +203,7 @@ void CDialogStepThemeNewRightPanel::paintEvent(QPaintEvent*) {
     g.setColorAt(1, QColor(0xA6, 0xBF, 0xDA));
     p.fillRect(rect(), g);
     QRect area = PreviewArea();
-    if (swf_) area = area.united(swf_->geometry());
+    if (IsPlaying()) area = area.united(swf_->geometry());
     p.fillRect(area, Qt::black);
 }
 

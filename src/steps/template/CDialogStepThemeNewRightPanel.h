@@ -49,7 +49,9 @@ public:
     static QRect MovieRect(const QRect& area, QSize movie);
     QRect PreviewArea() const;
 
+    // The movie view (kept hidden between previews once made), and whether it shows a movie.
     app::SwfView* Movie() const { return swf_; }
+    bool IsPlaying() const;
     CDialogStepThemeNewPreviewBar* Bar() const { return bar_; }
     QLabel* ProblemLine() const { return problem_; }
     // The progress dialog of the preview under way (tests drive it); null between previews.

@@ -23,7 +23,7 @@ using tplui::PropKind;
 using Model = CThemeTemplatePropModel;
 
 QString Name(const QModelIndex& index) {
-    return index.data(Qt::AccessibleTextRole).toString();
+    return index.siblingAtColumn(0).data(Qt::AccessibleTextRole).toString();
 }
 
 // A line edit with buttons on its right; the line edit has the focus.

@@ -169,6 +169,11 @@ QVariant CThemeTemplatePropModel::data(const QModelIndex& index, int role) const
         case Qt::EditRole:
             return QString::fromStdString(tplui::EditText(n->spec, item));
         case Qt::AccessibleTextRole:
+            // The value cell reads the property's name with its value.
+            if (index.column() == 1 && !n->category && n->spec.kind != PropKind::Group) {
+                return name + QStringLiteral(": ") +
+                       QString::fromStdString(tplui::FormatProp(n->spec, item));
+            }
             return name;
         case Qt::AccessibleDescriptionRole:
         case Qt::ToolTipRole:

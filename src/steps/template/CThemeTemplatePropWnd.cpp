@@ -43,7 +43,7 @@ void CPropDescription::ShowProperty(CThemeTemplatePropModel* model, const QModel
     colorShown_ = false;
     file_.clear();
     if (model && index.isValid()) {
-        name_ = index.data(Qt::AccessibleTextRole).toString();
+        name_ = index.siblingAtColumn(0).data(Qt::AccessibleTextRole).toString();
         text_ = index.data(CThemeTemplatePropModel::DescriptionRole).toString();
         kind_ = index.data(CThemeTemplatePropModel::KindRole).toInt();
         const auto kind = static_cast<PropKind>(kind_);

@@ -87,14 +87,14 @@ TEST_F(PreviewTest, PreviewStoppedHalfWayPlaysNothingAndKeepsWhatIsPending) {
     QTest::mouseClick(page->RightPanel()->Bar()->PlayButton(), Qt::LeftButton);
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(panel->RunningDialog(), nullptr);
-    EXPECT_EQ(panel->Movie(), nullptr);  // no movie plays
+    EXPECT_FALSE(panel->IsPlaying());  // no movie plays
     EXPECT_EQ(page->GetPhotosPending(), 1);
     EXPECT_EQ(askedPhotos, std::vector<int>{1});
 }
 
 TEST_F(PreviewTest, SecondRefreshWritesNoPictureAgainAndPlayDoes) {
     QTest::mouseClick(panel->Bar()->RefreshButton(), Qt::LeftButton);
-    ASSERT_NE(panel->Movie(), nullptr);
+    ASSERT_TRUE(panel->IsPlaying());
     EXPECT_EQ(page->GetPhotosPending(), 0);
     EXPECT_EQ(QDir::cleanPath(panel->Movie()->Folder()),
               QDir::cleanPath(QString::fromStdString(env.Manager().GetPreviewFolder())));
@@ -104,7 +104,7 @@ TEST_F(PreviewTest, SecondRefreshWritesNoPictureAgainAndPlayDoes) {
 
     QTest::mouseClick(panel->Bar()->RefreshButton(), Qt::LeftButton);
     EXPECT_EQ(Pictures(PreviewFolder()), first);
-    ASSERT_NE(panel->Movie(), nullptr);
+    ASSERT_TRUE(panel->IsPlaying());
 
     // Music added: the next preview encodes it, pictures stay.
     env.Project().GetMusicList().push_back(env.Path("none.mp3"));
@@ -115,7 +115,7 @@ TEST_F(PreviewTest, SecondRefreshWritesNoPictureAgainAndPlayDoes) {
     EXPECT_NE(Pictures(PreviewFolder()), first);
 
     QTest::mouseClick(panel->Bar()->StopButton(), Qt::LeftButton);
-    EXPECT_EQ(panel->Movie(), nullptr);
+    EXPECT_FALSE(panel->IsPlaying());
 }
 
 TEST(PreviewGeometryTest, MovieIsScaledIntoTheAreaKeepingItsShape) {

@@ -262,7 +262,7 @@ TEST_F(GridTest, StyleDecidesRowsAndChoices) {
 TEST_F(GridTest, RowsCarryTheirNamesForAssistiveTechnology) {
     CThemeTemplateItem* a = AddItem(category, 10, std::string("x"), "Album title");
     Show();
-    EXPECT_EQ(Cell(a).data(Qt::AccessibleTextRole).toString(), "Album title");
+    EXPECT_EQ(Cell(a).data(Qt::AccessibleTextRole).toString(), "Album title: x");
     EXPECT_EQ(Cell(a).siblingAtColumn(0).data(Qt::AccessibleTextRole).toString(), "Album title");
     EXPECT_EQ(Cell(a).data(Qt::AccessibleDescriptionRole).toString(), "Album title description");
     // Selecting it shows its description.
