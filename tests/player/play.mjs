@@ -263,7 +263,7 @@ async function playOne(page, id, job, size, opener) {
       return result;
     }
     const player = opener
-      ? await page.waitForSelector('ruffle-object, ruffle-embed, ruffle-player', { timeout: 10000 })
+      ? await page.waitForSelector(playerElements, { timeout: 10000 })
       : await page.$('#player');
     const box = await player.boundingBox();
     const pending = [
@@ -333,6 +333,9 @@ async function playOne(page, id, job, size, opener) {
   return result;
 }
 
+// The elements the web player puts in a page for its object, embed or own player.
+const playerElements = 'ruffle-object, ruffle-embed, ruffle-player';
+
 // A page opened from its file, as a recipient opens it: no server, nothing added.
 async function playPage(browser, job) {
   const page = await browser.newPage();
@@ -347,6 +350,11 @@ async function playPage(browser, job) {
     const url = pathToFileURL(path.resolve(job.page));
     url.search = 'trace';
     await page.goto(url.href, { waitUntil: 'load' });
+    // A page's first screenshot takes a second or more: take it once the player is on the
+    // page (a start page may first lead to the show's page), so that it does not push the
+    // movie's timed screenshots late.
+    await page.waitForSelector(playerElements, { timeout: 60000 }).catch(() => {});
+    await page.screenshot({ timeout: 30000 }).catch(() => {});
   };
   try {
     return await playOne(page, 'page', { loadTimeoutMs: 120000, ...job }, null, opener);

@@ -147,7 +147,7 @@ TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
     project.strXmlPath = "template/preset/classic";
     project.SetHtmlFileName("album.html");
     project.SetSwfFileName("album.swf");
-    project.SetDurations(1, 2);
+    project.SetDurations(1, 4);
     const image::Rgb colors[2] = {{60, 160, 60}, {200, 40, 40}};
     for (int i = 0; i < 3; ++i) {
         const std::string path = temp / ("photo" + std::to_string(i) + ".jpg");

@@ -142,7 +142,7 @@ TEST(ClassicPlayer, PageOpenedFromItsFilePlaysTheShow) {
 
     TempFolder dir;
     CAlbumProject project;
-    ASSERT_TRUE(PlainThemeProject(project, dir, 2, 2));
+    ASSERT_TRUE(PlainThemeProject(project, dir, 2, 4));
     project.SetTitle("Tom's \"best\" </script><b>\xC3\xA9t\xC3\xA9</b>");
     const std::string name = "Tom's \xC3\xA9t\xC3\xA9 & co #1";
     publish::OutputNames names{project.GetOutputFolder(), name + ".html", name + ".swf"};
