@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <thread>
 
 namespace publish {
 namespace fs = std::filesystem;
@@ -242,9 +243,9 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-std::string FileDataScript(std::string_view bytes) {
+std::string FileDataScript(std::string_view bytes, bool tryPacking) {
     // Photos and compressed movies do not shrink; the player's WebAssembly shrinks to a third.
-    const std::string packed = bytes.size() >= 1024 ? Deflate(bytes) : std::string();
+    const std::string packed = tryPacking && bytes.size() >= 1024 ? Deflate(bytes) : std::string();
     const bool usePacked = !packed.empty() && packed.size() < bytes.size() - bytes.size() / 8;
     std::string script = "PictavoFiles.put(\"";
     script += Base64(usePacked ? std::string_view(packed) : bytes);
@@ -255,7 +256,11 @@ std::string FileDataScript(std::string_view bytes) {
 bool WriteFileDataScript(const std::string& file, std::string* error) {
     std::string bytes;
     if (!platform::ReadWholeFile(file, bytes, error)) return false;
-    return platform::WriteFileAtomically(file + ".js", FileDataScript(bytes), error);
+    bool tryPacking = true;
+    for (const char* packedKind : {".jpg", ".jpeg", ".png", ".gif", ".mp3", ".zip"})
+        tryPacking = tryPacking && !EndsWithNoCase(file, packedKind);
+    if (bytes.rfind("CWS", 0) == 0 || bytes.rfind("ZWS", 0) == 0) tryPacking = false;
+    return platform::WriteFileAtomically(file + ".js", FileDataScript(bytes, tryPacking), error);
 }
 
 std::string WebPlayerLoaderScript(const std::vector<std::string>& wasmNames) {
@@ -341,11 +346,25 @@ bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
             return false;
         }
     }
-    for (const auto& w : wasm) {
-        std::string bytes;
-        if (!platform::ReadWholeFile(w.string(), bytes, error)) return false;
-        if (!platform::WriteFileAtomically((target / (w.filename().string() + ".js")).string(),
-                                           FileDataScript(bytes), error)) {
+    // Packing the WebAssembly is most of the work: one thread a file.
+    std::vector<std::string> errors(wasm.size());
+    std::vector<char> written(wasm.size(), 0);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < wasm.size(); ++i) {
+            threads.emplace_back([&, i] {
+                std::string bytes;
+                written[i] = platform::ReadWholeFile(wasm[i].string(), bytes, &errors[i]) &&
+                             platform::WriteFileAtomically(
+                                 (target / (wasm[i].filename().string() + ".js")).string(),
+                                 FileDataScript(bytes), &errors[i]);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+    for (std::size_t i = 0; i < wasm.size(); ++i) {
+        if (!written[i]) {
+            if (error) *error = errors[i];
             return false;
         }
     }

@@ -26,10 +26,12 @@ std::string JsStringLiteral(std::string_view text);
 std::string AddressOfPath(std::string_view path);
 std::string Base64(std::string_view bytes);
 
-// The data script of a file's bytes; compressed when that makes it clearly smaller.
-std::string FileDataScript(std::string_view bytes);
-// Writes the data script of `file` as `file` + ".js"; false with `error` when the file cannot
-// be read or the script written.
+// The data script of a file's bytes; compressed when `tryPacking` and that makes it clearly
+// smaller.
+std::string FileDataScript(std::string_view bytes, bool tryPacking = true);
+// Writes the data script of `file` as `file` + ".js" (pictures, music and archives, which do
+// not shrink, are not packed); false with `error` when the file cannot be read or the script
+// written.
 bool WriteFileDataScript(const std::string& file, std::string* error = nullptr);
 
 // The loader's text for the player's WebAssembly files `wasmNames` (in the player's folder).

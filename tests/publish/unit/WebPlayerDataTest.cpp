@@ -186,8 +186,10 @@ TEST(WebPlayerData, ShowFolderGetsDataScriptsAListAndPlayingPages) {
     Write(show + "/index.html", "<html><head></head><body><embed src=\"p.swf\"></body></html>");
     Write(show + "/about.html", "<html><head></head><body>about</body></html>");
     Write(show + "/p.swf", "FWS");
-    Write(show + "/slides.xml", "<album/>");
-    Write(show + "/slides/p_0001.jpg", "jpeg");
+    const std::string xml = "<album>" + std::string(4000, ' ') + "</album>";
+    const std::string jpeg(4000, 'j');  // compressible, but pictures are not packed
+    Write(show + "/slides.xml", xml);
+    Write(show + "/slides/p_0001.jpg", jpeg);
     Write(show + "/res/styles.css", "body{}");
     Write(show + "/res/\xC3\xA9t\xC3\xA9 \"1\".mp3", "music");
     Write(show + "/.hidden", "x");
@@ -198,7 +200,10 @@ TEST(WebPlayerData, ShowFolderGetsDataScriptsAListAndPlayingPages) {
               "PictavoFiles.index([\n\"p.swf\",\n\"res/\\u00e9t\\u00e9 \\u0022"
               "1\\u0022.mp3\",\n"
               "\"slides.xml\",\n\"slides/p_0001.jpg\"\n]);\n");
-    EXPECT_EQ(BytesOfDataScript(Read(show + "/slides/p_0001.jpg.js")), "jpeg");
+    EXPECT_EQ(BytesOfDataScript(Read(show + "/slides/p_0001.jpg.js")), jpeg);
+    EXPECT_EQ(Read(show + "/slides/p_0001.jpg.js").find("deflate"), std::string::npos);
+    EXPECT_EQ(BytesOfDataScript(Read(show + "/slides.xml.js")), xml);
+    EXPECT_NE(Read(show + "/slides.xml.js").find("\"deflate\""), std::string::npos);
     EXPECT_EQ(BytesOfDataScript(Read(show + "/res/\xC3\xA9t\xC3\xA9 \"1\".mp3.js")), "music");
     EXPECT_FALSE(fs::exists(show + "/res/styles.css.js"));
     EXPECT_FALSE(fs::exists(show + "/index.html.js"));
