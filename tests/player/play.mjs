@@ -12,7 +12,8 @@
 // "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
 // "path": p, "afterTrace": prefix}], "clicks": [{"atMs": n, "x": x, "y": y, "afterTrace":
 // prefix}], "flashVars": {name: value}}; a result is {"swf", "loaded", "traces": [...],
-// "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok"}], "failure": text}.
+// "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok", "lateMs" (how long
+// after its moment it was started), "tookMs"}], "failure": text}.
 // With "afterTrace", atMs counts from the first trace line that starts with the prefix
 // instead of from the load, so a busy machine cannot shift the moment against the movie's
 // own clock; the event is dropped (a screenshot with ok false) when that line never comes.
@@ -304,9 +305,13 @@ async function playOne(page, id, job, size, opener) {
         await page.mouse.click(box.x + event.click.x, box.y + event.click.y);
       } else {
         const entry = { atMs: event.shot.atMs, path: event.shot.path, ok: false };
+        const started = Date.now();
         try {
           await player.screenshot({ path: event.shot.path, animations: 'allow', timeout: 10000 });
           entry.ok = true;
+          // How late the picture may be against the moment asked for.
+          entry.lateMs = started - bestDue;
+          entry.tookMs = Date.now() - started;
         } catch (e) {
           entry.error = String(e.message || e);
         }
@@ -350,11 +355,9 @@ async function playPage(browser, job) {
     const url = pathToFileURL(path.resolve(job.page));
     url.search = 'trace';
     await page.goto(url.href, { waitUntil: 'load' });
-    // A page's first screenshot takes a second or more: take it once the player is on the
-    // page (a start page may first lead to the show's page), so that it does not push the
-    // movie's timed screenshots late.
+    // The page starts its movie itself: nothing that takes time (such as a first screenshot)
+    // may come between here and the timed events, or they would start late.
     await page.waitForSelector(playerElements, { timeout: 60000 }).catch(() => {});
-    await page.screenshot({ timeout: 30000 }).catch(() => {});
   };
   try {
     return await playOne(page, 'page', { loadTimeoutMs: 120000, ...job }, null, opener);

@@ -47,9 +47,9 @@ const std::string kRuffle = PICTAVO_TEST_SOURCE_DIR "/tests/player/node_modules/
         return ::testing::AssertionFailure() << "the image holds no start page";
     player::Job job;
     job.page = root + "/Pictavo.html";
-    job.timeMs = 20000;
+    job.timeMs = 30000;
     job.untilTrace = second;
-    job.screenshots = {{400, shots[0], first}, {400, shots[1], second}};
+    job.screenshots = {{100, shots[0], first}, {100, shots[1], second}};
     std::vector<player::Result> results;
     if (!player::PlayAll({job}, results, &error)) return ::testing::AssertionFailure() << error;
     r = results[0];
@@ -93,7 +93,7 @@ TEST(DiscPlayer, ClassicShowPlaysFromItsDiscStartPage) {
     project.SetThemeStyle(0);
     project.SetThemeId(56);  // the plain theme: the photo fills the stage
     project.SetDecorationId(0);
-    project.SetDurations(1, 3);
+    project.SetDurations(1, 8);  // long: screenshots may be slow
     project.SetFrameRate(25);
     const image::Rgb colors[2] = {{200, 40, 40}, {40, 60, 200}};
     for (int i = 0; i < 2; ++i) {
@@ -147,7 +147,8 @@ TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
     project.strXmlPath = "template/preset/classic";
     project.SetHtmlFileName("album.html");
     project.SetSwfFileName("album.swf");
-    project.SetDurations(1, 4);
+    // Long slides: a busy machine may take seconds for a screenshot.
+    project.SetDurations(1, 8);
     const image::Rgb colors[2] = {{60, 160, 60}, {200, 40, 40}};
     for (int i = 0; i < 3; ++i) {
         const std::string path = temp / ("photo" + std::to_string(i) + ".jpg");

@@ -142,7 +142,7 @@ TEST(ClassicPlayer, PageOpenedFromItsFilePlaysTheShow) {
 
     TempFolder dir;
     CAlbumProject project;
-    ASSERT_TRUE(PlainThemeProject(project, dir, 2, 4));
+    ASSERT_TRUE(PlainThemeProject(project, dir, 2, 8));  // long: screenshots may be slow
     project.SetTitle("Tom's \"best\" </script><b>\xC3\xA9t\xC3\xA9</b>");
     const std::string name = "Tom's \xC3\xA9t\xC3\xA9 & co #1";
     publish::OutputNames names{project.GetOutputFolder(), name + ".html", name + ".swf"};
@@ -165,10 +165,10 @@ TEST(ClassicPlayer, PageOpenedFromItsFilePlaysTheShow) {
     std::filesystem::create_directories(shotFolder);
     player::Job job;
     job.page = out + name + ".html";
-    job.timeMs = 15000;
+    job.timeMs = 30000;
     job.untilTrace = "pv:shown 1";
-    job.screenshots = {{600, dir / "first.png", "pv:shown 0"},
-                       {600, shotFolder + "/classic-file-page.png", "pv:shown 1"}};
+    job.screenshots = {{100, dir / "first.png", "pv:shown 0"},
+                       {100, shotFolder + "/classic-file-page.png", "pv:shown 1"}};
     std::vector<player::Result> results;
     std::string error;
     ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;

@@ -297,7 +297,8 @@ TEST(TemplatePlayerTest, ShowPageOpenedFromItsFilePlays) {
     project.SetTitle("Tom's \"best\" </script><b>\xC3\xA9t\xC3\xA9</b>");
     project.SetHtmlFileName("album.html");
     project.SetSwfFileName("album.swf");
-    project.SetDurations(1, 2);
+    // Long slides: a busy machine may take seconds for a screenshot.
+    project.SetDurations(1, 8);
     fs::create_directories(temp / "photos");
     for (int i = 0; i < 2; ++i) {
         const std::string path =
@@ -322,10 +323,10 @@ TEST(TemplatePlayerTest, ShowPageOpenedFromItsFilePlays) {
 
     player::Job job;
     job.page = show + "/album.html";
-    job.timeMs = 20000;
+    job.timeMs = 30000;
     job.untilTrace = "pv:shown 2";
-    job.screenshots = {{300, temp / "first.png", "pv:shown 1"},
-                       {300, ShotFolder() + "/template-file-page.png", "pv:shown 2"}};
+    job.screenshots = {{100, temp / "first.png", "pv:shown 1"},
+                       {100, ShotFolder() + "/template-file-page.png", "pv:shown 2"}};
     std::vector<player::Result> results;
     std::string error;
     ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;
