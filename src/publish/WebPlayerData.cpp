@@ -275,30 +275,31 @@ std::string WebPlayerLoaderScript(const std::vector<std::string>& wasmNames) {
     return script;
 }
 
-bool HasWebPlayer(const std::string& folder) {
-    std::error_code ec;
-    const fs::path player = fs::path(folder) / kWebPlayerFolderName;
-    return fs::is_regular_file(player / kWebPlayerLoaderName, ec) &&
-           fs::is_regular_file(player / "ruffle.js", ec);
-}
+namespace {
 
-bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
-                    std::string* error) {
+// What a player folder holds: the files that travel as they are (scripts, licences, and in a
+// prepared folder the data scripts and the loader), its WebAssembly, and the loader it needs.
+struct PlayerFiles {
+    std::vector<fs::path> copies;
+    std::vector<fs::path> wasm;
+    std::string loader;
+};
+
+bool ReadPlayerFiles(const std::string& playerSource, PlayerFiles& files, std::string* error) {
     std::error_code ec;
     const fs::path source(playerSource);
     if (!fs::is_regular_file(source / "ruffle.js", ec)) {
         if (error) *error = "The web player is missing from " + playerSource;
         return false;
     }
-    std::vector<fs::path> copies, wasm;
     for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         const std::string name = it->path().filename().string();
         if (EndsWithNoCase(name, ".wasm")) {
-            wasm.push_back(it->path());
+            files.wasm.push_back(it->path());
         } else if (EndsWithNoCase(name, ".js") || name.rfind("LICENSE", 0) == 0) {
-            copies.push_back(it->path());
+            files.copies.push_back(it->path());
         }
     }
     if (ec) {
@@ -306,47 +307,33 @@ bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
             *error = "The web player cannot be read from " + playerSource + ": " + ec.message();
         return false;
     }
-    std::sort(wasm.begin(), wasm.end());
+    std::sort(files.copies.begin(), files.copies.end());
+    std::sort(files.wasm.begin(), files.wasm.end());
     std::vector<std::string> wasmNames;
-    for (const auto& w : wasm) wasmNames.push_back(w.filename().string());
-    const std::string loader = WebPlayerLoaderScript(wasmNames);
+    for (const auto& w : files.wasm) wasmNames.push_back(w.filename().string());
+    files.loader = WebPlayerLoaderScript(wasmNames);
+    return true;
+}
 
-    const fs::path target = fs::path(folder) / kWebPlayerFolderName;
-    // The player is written once per folder: the same loader and every file of the same size
-    // say it is there already.
-    auto same = [&]() {
-        std::string present;
-        if (!platform::ReadWholeFile((target / kWebPlayerLoaderName).string(), present) ||
-            present != loader) {
-            return false;
-        }
-        std::error_code e;
-        for (const auto& c : copies) {
-            const fs::path copy = target / c.filename();
-            if (!fs::is_regular_file(copy, e) || fs::file_size(copy, e) != fs::file_size(c, e))
-                return false;
-        }
-        for (const auto& w : wasm) {
-            if (!fs::is_regular_file(target / (w.filename().string() + ".js"), e)) return false;
-        }
-        return true;
-    };
-    if (same()) return true;
-
-    fs::create_directories(target, ec);
-    if (ec) {
-        if (error) *error = "The folder " + target.string() + " cannot be made: " + ec.message();
+// Whether the player's folder already holds its data scripts and loader, written by
+// PrepareWebPlayer.
+bool IsPrepared(const fs::path& source, const PlayerFiles& files) {
+    std::string present;
+    if (!platform::ReadWholeFile((source / kWebPlayerLoaderName).string(), present) ||
+        present != files.loader) {
         return false;
     }
-    for (const auto& c : copies) {
-        fs::copy_file(c, target / c.filename(), fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            if (error)
-                *error = "The web player's file " + c.string() + " was not copied: " + ec.message();
-            return false;
-        }
+    std::error_code ec;
+    for (const auto& w : files.wasm) {
+        if (!fs::is_regular_file(source / (w.filename().string() + ".js"), ec)) return false;
     }
-    // Packing the WebAssembly is most of the work: one thread a file.
+    return true;
+}
+
+// Writes the data script of every WebAssembly file into `target`; packing them is most of the
+// work: one thread a file.
+bool WriteWasmDataScripts(const std::vector<fs::path>& wasm, const fs::path& target,
+                          std::string* error) {
     std::vector<std::string> errors(wasm.size());
     std::vector<char> written(wasm.size(), 0);
     {
@@ -368,8 +355,81 @@ bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
             return false;
         }
     }
+    return true;
+}
+
+bool CopyFileAtomically(const fs::path& from, const fs::path& to, std::string* error) {
+    std::string bytes;
+    std::string why;
+    if (!platform::ReadWholeFile(from.string(), bytes, &why) ||
+        !platform::WriteFileAtomically(to.string(), bytes, &why)) {
+        if (error) *error = "The web player's file " + from.string() + " was not copied: " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PrepareWebPlayer(const std::string& playerFolder, std::string* error) {
+    PlayerFiles files;
+    if (!ReadPlayerFiles(playerFolder, files, error)) return false;
+    const fs::path folder(playerFolder);
+    if (!WriteWasmDataScripts(files.wasm, folder, error)) return false;
+    return platform::WriteFileAtomically((folder / kWebPlayerLoaderName).string(), files.loader,
+                                         error);
+}
+
+bool HasWebPlayer(const std::string& folder) {
+    std::error_code ec;
+    const fs::path player = fs::path(folder) / kWebPlayerFolderName;
+    return fs::is_regular_file(player / kWebPlayerLoaderName, ec) &&
+           fs::is_regular_file(player / "ruffle.js", ec);
+}
+
+bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
+                    std::string* error) {
+    PlayerFiles files;
+    if (!ReadPlayerFiles(playerSource, files, error)) return false;
+    const fs::path source(playerSource);
+    // A prepared player is copied as it is; a bare one has its WebAssembly packed here.
+    const bool prepared = IsPrepared(source, files);
+    const fs::path target = fs::path(folder) / kWebPlayerFolderName;
+    // The player is written once per folder: the same loader and every file of the same size
+    // say it is there already.
+    auto same = [&]() {
+        std::string present;
+        if (!platform::ReadWholeFile((target / kWebPlayerLoaderName).string(), present) ||
+            present != files.loader) {
+            return false;
+        }
+        std::error_code e;
+        for (const auto& c : files.copies) {
+            const fs::path copy = target / c.filename();
+            if (!fs::is_regular_file(copy, e) || fs::file_size(copy, e) != fs::file_size(c, e))
+                return false;
+        }
+        for (const auto& w : files.wasm) {
+            if (!fs::is_regular_file(target / (w.filename().string() + ".js"), e)) return false;
+        }
+        return true;
+    };
+    if (same()) return true;
+
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec) {
+        if (error) *error = "The folder " + target.string() + " cannot be made: " + ec.message();
+        return false;
+    }
     // The loader last: its presence says the folder is complete.
-    return platform::WriteFileAtomically((target / kWebPlayerLoaderName).string(), loader, error);
+    for (const auto& c : files.copies) {
+        if (c.filename() == kWebPlayerLoaderName) continue;
+        if (!CopyFileAtomically(c, target / c.filename(), error)) return false;
+    }
+    if (!prepared && !WriteWasmDataScripts(files.wasm, target, error)) return false;
+    return platform::WriteFileAtomically((target / kWebPlayerLoaderName).string(), files.loader,
+                                         error);
 }
 
 std::string WebPlayerScripts(const std::vector<std::string>& dataScripts, int depth) {

@@ -36,10 +36,15 @@ bool WriteFileDataScript(const std::string& file, std::string* error = nullptr);
 
 // The loader's text for the player's WebAssembly files `wasmNames` (in the player's folder).
 std::string WebPlayerLoaderScript(const std::vector<std::string>& wasmNames);
-// Puts the player of `playerSource` (ruffle.js and its parts) into `folder`/ruffle/: its
-// scripts and licences copied, its WebAssembly as data scripts, and the loader. A folder that
-// already holds this player is left as it is. False with `error` when the source is not a
-// player or a file cannot be written.
+// Prepares the player in `playerFolder` (ruffle.js and its parts) to travel: writes its
+// WebAssembly as data scripts and the loader beside it. The build does this once, so that a
+// publish only copies. False with `error` when the folder is not a player or a file cannot be
+// written.
+bool PrepareWebPlayer(const std::string& playerFolder, std::string* error = nullptr);
+// Puts the player of `playerSource` into `folder`/ruffle/: its scripts and licences, its
+// WebAssembly as data scripts, and the loader. A prepared source is copied as it is; a bare
+// one has its WebAssembly packed on the way. A folder that already holds this player is left
+// as it is. False with `error` when the source is not a player or a file cannot be written.
 bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
                     std::string* error = nullptr);
 // Whether `folder` holds a player written by WriteWebPlayer.

@@ -5,6 +5,7 @@
 #include "PlayerHarness.h"
 
 #include "document/AlbumProject.h"
+#include "platform/AppFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageSink.h"
 #include "publish/PublishMessages.h"
@@ -19,6 +20,12 @@
 namespace {
 
 using player::PixelAt;
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    platform::ReadWholeFile(path, bytes);
+    return bytes;
+}
 
 class YesPrompt : public publish::PublishPrompt {
 public:
@@ -159,6 +166,21 @@ TEST(ClassicPlayer, PageOpenedFromItsFilePlaysTheShow) {
     ASSERT_EQ(project.GetSwfFileName(), name + ".swf");
     ASSERT_TRUE(std::filesystem::exists(out + "ruffle/file-loader.js"));
     ASSERT_TRUE(std::filesystem::exists(out + name + ".swf.js"));
+    // The player travels as the build prepared it in the program folder, byte for byte; only
+    // the bare WebAssembly stays behind.
+    const std::string prepared = GetAppFolder() + "/ruffle/";
+    std::vector<std::string> expected, published;
+    for (const auto& e : std::filesystem::directory_iterator(prepared)) {
+        const std::string file = e.path().filename().string();
+        if (file.ends_with(".wasm")) continue;
+        expected.push_back(file);
+        EXPECT_EQ(ReadAll(out + "ruffle/" + file), ReadAll(prepared + file)) << file;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(out + "ruffle/"))
+        published.push_back(e.path().filename().string());
+    std::sort(expected.begin(), expected.end());
+    std::sort(published.begin(), published.end());
+    EXPECT_EQ(published, expected);
 
     const char* shots = std::getenv("PICTAVO_SCREENSHOT_DIR");
     const std::string shotFolder = shots ? shots : dir.Folder();

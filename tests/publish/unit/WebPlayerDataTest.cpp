@@ -162,6 +162,38 @@ TEST(WebPlayerData, PlayerFolderHoldsScriptsDataAndLoaderOnce) {
     EXPECT_FALSE(HasWebPlayer(dir / "other"));
 }
 
+// The build prepares the player once; a publish copies it without packing it again.
+TEST(WebPlayerData, PreparedPlayerIsCopiedWithTheBytesAPublishWouldPack) {
+    TempFolder dir;
+    const std::string player = MakePlayer(dir);
+    std::string error;
+    ASSERT_TRUE(WriteWebPlayer(player, dir / "packed", &error)) << error;
+    ASSERT_TRUE(PrepareWebPlayer(player, &error)) << error;
+    const std::string packed = dir / "packed" + "/ruffle/";
+    for (const char* file : {"abc.wasm.js", "file-loader.js"})
+        EXPECT_EQ(Read(player + "/" + file), Read(packed + file)) << file;
+
+    ASSERT_TRUE(WriteWebPlayer(player, dir / "copied", &error)) << error;
+    const std::string copied = dir / "copied" + "/ruffle/";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(copied)) {
+        names.push_back(e.path().filename());
+        EXPECT_EQ(Read(copied + names.back()), Read(packed + names.back())) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LICENSE_MIT", "abc.wasm.js", "core.ruffle.1.js",
+                                               "file-loader.js", "ruffle.js"}));
+    // Copied, not packed again: what the prepared folder holds is what travels.
+    Write(player + "/abc.wasm.js", "PictavoFiles.put(\"AAAA\");\n");
+    ASSERT_TRUE(WriteWebPlayer(player, dir / "again", &error)) << error;
+    EXPECT_EQ(Read(dir / "again" + "/ruffle/abc.wasm.js"), "PictavoFiles.put(\"AAAA\");\n");
+    EXPECT_TRUE(HasWebPlayer(dir / "again"));
+
+    EXPECT_FALSE(PrepareWebPlayer(dir / "nothing", &error));
+    EXPECT_NE(error.find("web player is missing"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
+}
+
 TEST(WebPlayerData, PagesThatShowAMovieLoadThePlayer) {
     const std::string page = "<html><head><title>t</title></head><body><object/></body></html>";
     EXPECT_EQ(WithWebPlayer(page, {"slides-data.js"}, 0),
