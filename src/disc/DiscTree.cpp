@@ -4,12 +4,10 @@
 #include "document/AlbumProject.h"
 #include "platform/AtomicFile.h"
 #include "publish/ClassicHtmlPage.h"
+#include "publish/WebPlayerData.h"
 
-#include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -112,39 +110,12 @@ bool DiscTree::AddFolderToDiscTree(const std::string& folder, DiscNode* parent, 
     return ok;
 }
 
-namespace {
-
-// A JavaScript string literal; '<' is escaped so the text cannot end the script element.
-std::string JsString(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || c == '<' || c == '>') {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-std::string PlayerScriptBlock() {
-    return std::string("<script src=\"") + kPlayerFolderName + "/ruffle.js\"></script>\r\n";
-}
-
-}  // namespace
-
 std::string BuildMovieStartPage(std::string_view title, std::string_view movie, int width,
                                 int height) {
     const std::string safeTitle = publish::EscapeHtml(title);
     const std::string w = std::to_string(width > 0 ? width : 640);
     const std::string h = std::to_string(height > 0 ? height : 480);
+    const std::string address = publish::AddressOfPath(movie);
     std::string page;
     page += "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n";
     page += "<title>" + safeTitle + "</title>\r\n";
@@ -152,7 +123,8 @@ std::string BuildMovieStartPage(std::string_view title, std::string_view movie, 
         "<style>body{margin:0;background:#000;display:flex;align-items:center;"
         "justify-content:center;min-height:100vh}#show{width:" +
         w + "px;height:" + h + "px}</style>\r\n";
-    page += PlayerScriptBlock();
+    // The movie travels as a data script beside it, so the page plays from the disc's files.
+    page += publish::WebPlayerScripts({address + ".js"}, 0);
     page += "</head>\r\n<body>\r\n<div id=\"show\"></div>\r\n<script>\r\n";
     page += "window.RufflePlayer = window.RufflePlayer || {};\r\n";
     page += "window.addEventListener('load', function () {\r\n";
@@ -160,20 +132,24 @@ std::string BuildMovieStartPage(std::string_view title, std::string_view movie, 
     page += "  player.style.width = '" + w + "px';\r\n  player.style.height = '" + h + "px';\r\n";
     page += "  document.getElementById('show').appendChild(player);\r\n";
     page += "  var api = typeof player.ruffle === 'function' ? player.ruffle() : player;\r\n";
-    page += "  api.load({url: encodeURIComponent(" + JsString(movie) +
-            "), allowScriptAccess: false});\r\n";
+    page += "  api.load({url: " + publish::JsStringLiteral(address) +
+            ", allowScriptAccess: false});\r\n";
     page += "});\r\n</script>\r\n</body>\r\n</html>\r\n";
     return page;
 }
 
 std::string BuildShowStartPage(std::string_view title, std::string_view page) {
     const std::string safeTitle = publish::EscapeHtml(title);
-    const std::string target = publish::EscapeHtml(page);
+    const std::string address = publish::AddressOfPath(page);
+    const std::string target = publish::EscapeHtml(address);
     std::string html;
     html += "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n";
     html += "<title>" + safeTitle + "</title>\r\n";
+    // The script keeps the address's query (such as "?trace") for the show's page; the
+    // refresh is for browsers without scripts.
+    html += "<script>location.replace(" + publish::JsStringLiteral(address) +
+            " + location.search);</script>\r\n";
     html += "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\">\r\n";
-    html += PlayerScriptBlock();
     html += "</head>\r\n<body>\r\n<p><a href=\"" + target + "\">" + safeTitle + "</a></p>\r\n";
     html += "</body>\r\n</html>\r\n";
     return html;
@@ -186,9 +162,14 @@ std::string FolderWithSlash(std::string folder) {
     return folder;
 }
 
-// Start page, player, icon and AUTORUN.INF: the same on both kinds of disc.
-void AddPlayerFiles(DiscTree& tree, const CAlbumProject& project, const DiscSources& sources,
-                    const std::string& startPage) {
+std::string PlayerSource(const DiscSources& sources) {
+    return sources.playerFolder.empty() ? FolderWithSlash(sources.appFolder) + kPlayerFolderName
+                                        : sources.playerFolder;
+}
+
+// Start page, icon and AUTORUN.INF: the same on both kinds of disc.
+void AddStartFiles(DiscTree& tree, const CAlbumProject& project, const DiscSources& sources,
+                   const std::string& startPage) {
     const std::string temp =
         FolderWithSlash(sources.tempFolder.empty() ? project.GetTempFolder() : sources.tempFolder);
     std::string why;
@@ -199,15 +180,7 @@ void AddPlayerFiles(DiscTree& tree, const CAlbumProject& project, const DiscSour
         tree.AddFile(nullptr, kStartPageName, startPath);
     }
     const std::string app = FolderWithSlash(sources.appFolder);
-    const std::string player =
-        sources.playerFolder.empty() ? app + kPlayerFolderName : sources.playerFolder;
     std::error_code ec;
-    if (!fs::is_regular_file(fs::path(player) / "ruffle.js", ec)) {
-        tree.AddProblem("The web player is missing from " + player);
-    } else {
-        DiscNode* folder = tree.AddFolder(nullptr, kPlayerFolderName);
-        tree.AddFolderToDiscTree(player, folder, true);
-    }
     // The icon is only for systems that read AUTORUN.INF; a program folder without one
     // still makes a disc that plays.
     if (fs::is_regular_file(app + kIconName, ec)) tree.AddFile(nullptr, kIconName, app + kIconName);
@@ -232,79 +205,33 @@ void AddPhotos(DiscTree& tree, CAlbumProject& project) {
 
 }  // namespace
 
-std::string WithPlayerScript(const std::string& page, int depth) {
-    std::string lower = page;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("ruffle.js") != std::string::npos) return page;
-    if (lower.find("<object") == std::string::npos && lower.find("<embed") == std::string::npos)
-        return page;
-    std::string prefix;
-    for (int i = 0; i < depth; ++i) prefix += "../";
-    const std::string script =
-        "<script src=\"" + prefix + kPlayerFolderName + "/ruffle.js\"></script>\n";
-    std::size_t at = lower.find("</head>");
-    if (at == std::string::npos) {
-        at = lower.find("<body");
-        if (at != std::string::npos) at = lower.find('>', at);
-        at = at == std::string::npos ? 0 : at + 1;
-    }
-    std::string result = page;
-    result.insert(at, script);
-    return result;
-}
-
-namespace {
-
-bool IsPage(const std::string& name) {
-    const std::string extension = fs::path(name).extension().string();
-    std::string lower;
-    for (char c : extension)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == ".html" || lower == ".htm";
-}
-
-// The show's pages go onto the disc as copies in the temporary folder that load the web
-// player; the show folder itself stays as the publish run left it.
-void AddPlayerToPages(DiscTree& tree, DiscNode& folder, int depth, const std::string& temp,
-                      int& counter) {
-    for (auto& child : folder.children) {
-        if (child->folder) {
-            if (depth == 0 && child->name == kPlayerFolderName) continue;
-            AddPlayerToPages(tree, *child, depth + 1, temp, counter);
-            continue;
-        }
-        if (!IsPage(child->name) || (depth == 0 && child->name == kStartPageName)) continue;
-        std::ifstream in(child->source, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) continue;
-        const std::string page = text.str();
-        const std::string changed = WithPlayerScript(page, depth);
-        if (changed == page) continue;
-        const std::string copy = temp + "disc-pages/" + std::to_string(++counter) + ".html";
-        std::error_code ec;
-        fs::create_directories(temp + "disc-pages", ec);
-        std::string why;
-        if (!platform::WriteFileAtomically(copy, changed, &why)) {
-            tree.AddProblem("The page " + child->source +
-                            " cannot be prepared for the disc: " + why);
-            continue;
-        }
-        child->source = copy;
-    }
-}
-
-}  // namespace
-
+// The disc carries the web player the show's folder carries, as the publish run wrote it; a
+// folder published without one gets it now, so that every disc plays from its own files.
 std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project,
                                                 const DiscSources& sources) {
     auto tree = std::make_unique<DiscTree>();
     const std::string movie = project.GetSwfFileName();
-    tree->AddFile(nullptr, movie, project.GetOutputFolder() + movie);
+    const std::string output = FolderWithSlash(project.GetOutputFolder());
+    std::string why;
+    if (tree->AddFile(nullptr, movie, output + movie)) {
+        // Written again each time: the movie may have been published since.
+        if (publish::WriteFileDataScript(output + movie, &why)) {
+            tree->AddFile(nullptr, movie + ".js", output + movie + ".js");
+        } else {
+            tree->AddProblem("The movie cannot travel with the disc's player: " + why);
+        }
+    }
     int width = 0, height = 0;
     project.GetMovieSize(width, height);
-    AddPlayerFiles(*tree, project, sources,
-                   BuildMovieStartPage(project.GetTitle(), movie, width, height));
+    AddStartFiles(*tree, project, sources,
+                  BuildMovieStartPage(project.GetTitle(), movie, width, height));
+    if (publish::HasWebPlayer(output) ||
+        publish::WriteWebPlayer(PlayerSource(sources), output, &why)) {
+        DiscNode* folder = tree->AddFolder(nullptr, kPlayerFolderName);
+        tree->AddFolderToDiscTree(output + kPlayerFolderName, folder, true);
+    } else {
+        tree->AddProblem(why);
+    }
     AddPhotos(*tree, project);
     return tree;
 }
@@ -312,14 +239,15 @@ std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project,
 std::unique_ptr<DiscTree> CreateDiscTreeFromFolder(CAlbumProject& project,
                                                    const DiscSources& sources) {
     auto tree = std::make_unique<DiscTree>();
-    AddPlayerFiles(*tree, project, sources,
-                   BuildShowStartPage(project.GetTitle(), project.GetHtmlFileName()));
-    tree->AddFolderToDiscTree(project.GetAlbumFolder(), nullptr, true);
-    int counter = 0;
-    AddPlayerToPages(
-        *tree, *tree->Root(), 0,
-        FolderWithSlash(sources.tempFolder.empty() ? project.GetTempFolder() : sources.tempFolder),
-        counter);
+    AddStartFiles(*tree, project, sources,
+                  BuildShowStartPage(project.GetTitle(), project.GetHtmlFileName()));
+    const std::string album = project.GetAlbumFolder();
+    std::vector<std::string> problems;
+    if (!publish::HasWebPlayer(album)) {
+        publish::AddWebPlayerToShowFolder(PlayerSource(sources), album, problems);
+    }
+    for (std::string& problem : problems) tree->AddProblem(std::move(problem));
+    tree->AddFolderToDiscTree(album, nullptr, true);
     AddPhotos(*tree, project);
     return tree;
 }

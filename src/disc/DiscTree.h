@@ -63,27 +63,24 @@ inline constexpr const char* kIconName = "Pictavo.ico";
 // Where the disc builders find what is not in the project.
 struct DiscSources {
     std::string appFolder;     // the program folder: Pictavo.ico and the web player
-    std::string playerFolder;  // the web player's files; empty = appFolder + "/ruffle"
+    std::string playerFolder;  // the web player's files, for a show folder published without
+                               // them; empty = appFolder + "/ruffle"
     std::string tempFolder;    // AUTORUN.INF and the start page are written here; empty =
                                // the project's temporary folder
 };
 
-// A start page that plays `movie` (a file beside it) with the web player.
+// A start page that plays `movie` (a file beside it, with its data script) with the web
+// player in "ruffle/" beside it.
 std::string BuildMovieStartPage(std::string_view title, std::string_view movie, int width,
                                 int height);
 // A start page that opens the template show's own page `page`.
 std::string BuildShowStartPage(std::string_view title, std::string_view page);
 
-// `page` with the web player's script added, so that the page's object and embed elements
-// play; `depth` is how many folders below the disc's root the page is. The page unchanged
-// when it has no movie or already loads the player.
-std::string WithPlayerScript(const std::string& page, int depth);
-
-// The classic disc: the movie, the start page, the player, the icon, AUTORUN.INF and, when
-// the disc settings ask for it, the photos. Problems() says what is missing.
+// The classic disc: the movie and its data script, the start page, the icon, AUTORUN.INF, the
+// player and, when the disc settings ask for it, the photos. Problems() says what is missing.
 std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project, const DiscSources& sources);
-// The template disc: start page, player, icon, AUTORUN.INF, the show folder's contents at the
-// root, then the photos when asked.
+// The template disc: start page, icon, AUTORUN.INF, the show folder's contents (with its
+// player) at the root, then the photos when asked.
 std::unique_ptr<DiscTree> CreateDiscTreeFromFolder(CAlbumProject& project,
                                                    const DiscSources& sources);
 

@@ -7,6 +7,7 @@
 #include "publish/RenderQueue.h"
 #include "publish/SwfPatcher.h"
 #include "publish/ThemeTables.h"
+#include "publish/WebPlayerData.h"
 #include "swf/JpegBitmap.h"
 #include "swf/Movie.h"
 #include "swf/MovieClip.h"
@@ -244,6 +245,7 @@ int ClassicBuilder::Run() {
         page.movieWidth = ctx_.settings.movieWidth;
         page.movieHeight = ctx_.settings.movieHeight;
         page.pageColor = FrameThemeFor(ctx_.settings.themeId).nPageColor;
+        page.webPlayer = AddWebPlayer();
         const std::string pagePath = ctx_.settings.outputFolder + ctx_.settings.htmlFileName;
         if (!WriteClassicHtmlPage(pagePath, page, &error))
             Fail("Error while writing the HTML page " + pagePath + ": " + error);
@@ -251,6 +253,17 @@ int ClassicBuilder::Run() {
 
     Post(Cancelled() ? WM_PUBLISH_STOPPED : WM_PUBLISH_DONE, 0, 0);
     return 0;
+}
+
+bool ClassicBuilder::AddWebPlayer() {
+    if (ctx_.settings.webPlayerFolder.empty()) return false;
+    std::string error;
+    if (!WriteWebPlayer(ctx_.settings.webPlayerFolder, ctx_.settings.outputFolder, &error) ||
+        !WriteFileDataScript(MoviePath(), &error)) {
+        Warn(error + ": the page plays the movie only where a Flash player is installed.");
+        return false;
+    }
+    return true;
 }
 
 void ClassicBuilder::AddPhotoScripts() {

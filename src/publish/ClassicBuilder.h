@@ -100,6 +100,8 @@ private:
     void Fail(std::string problem);
     void Warn(std::string problem);
 
+    // The web player and the movie's data script beside the page; false when they are not.
+    bool AddWebPlayer();
     void AddPhotoScripts();
     void AddDecorationClip();
     void AddThumbnailClips();

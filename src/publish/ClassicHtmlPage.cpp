@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/MarkupEscape.h"
+#include "publish/WebPlayerData.h"
 
 #include <cstdio>
 #include <utility>
@@ -63,7 +64,7 @@ constexpr std::string_view kPageText =
     "<head>\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
     "<title>_HTML_TITLE</title>\n"
-    "</head>\n"
+    "_WEB_PLAYER</head>\n"
     "<body bgcolor=\"_HTML_BK_COLOR\">\n"
     "<p>&nbsp;<p>\n"
     "_TABLE_HTML\n"
@@ -93,8 +94,8 @@ std::string ReplaceAll(std::string_view text, const Replacements& replacements) 
     return out;
 }
 
-// The file name as part of a relative address: '%' and '#' would otherwise be read as an
-// escape and a fragment.
+// The file name as part of a relative address: '%', '#' and '?' would otherwise be read as an
+// escape, a fragment and a query.
 std::string AddressOfFile(std::string_view name) {
     std::string out;
     for (char c : name) {
@@ -102,6 +103,8 @@ std::string AddressOfFile(std::string_view name) {
             out += "%25";
         else if (c == '#')
             out += "%23";
+        else if (c == '?')
+            out += "%3F";
         else
             out += c;
     }
@@ -137,8 +140,12 @@ std::string BuildClassicHtmlPage(const HtmlPageValues& values) {
     char color[16];
     std::snprintf(color, sizeof color, "#%06X",
                   static_cast<unsigned>(values.pageColor) & 0xFFFFFFu);
-    const std::string page = ReplaceAll(
-        kPageText, {{"_HTML_TITLE", title}, {"_TABLE_HTML", table}, {"_HTML_BK_COLOR", color}});
+    const std::string player =
+        values.webPlayer ? WebPlayerScripts({AddressOfPath(values.swfFileName) + ".js"}, 0) : "";
+    const std::string page = ReplaceAll(kPageText, {{"_HTML_TITLE", title},
+                                                    {"_WEB_PLAYER", player},
+                                                    {"_TABLE_HTML", table},
+                                                    {"_HTML_BK_COLOR", color}});
     return WithCrLf(page);
 }
 

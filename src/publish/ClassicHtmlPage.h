@@ -13,6 +13,9 @@ struct HtmlPageValues {
     int movieWidth = 640;
     int movieHeight = 480;
     int pageColor = 0xFFFFFF;  // 0xRRGGBB of the theme's row
+    // The web player and the movie's data script are beside the page: the page loads them,
+    // so that it plays in browsers without a Flash player, from file:// addresses too.
+    bool webPlayer = false;
 };
 
 // Escapes text for HTML element content and attribute values.

@@ -48,6 +48,8 @@ struct ClassicPublishSettings {
     std::string musicFileName = "bkmusic.mp3";
     // Where the FRAME and DECORATE clips are: the program folder's "clips/".
     std::string clipFolder;
+    // The web player put beside the page (the program folder's "ruffle/"); empty: none.
+    std::string webPlayerFolder;
 
     int EffectiveFrameRate() const { return frameRate > 0 ? frameRate : 25; }
 };

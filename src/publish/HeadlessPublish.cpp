@@ -140,6 +140,7 @@ HeadlessResult PublishTemplate(CAlbumProject& project, platform::MessageSink& si
     params.project = &project;
     params.templateManager = &templates;
     params.outputFolder = album;
+    params.webPlayerFolder = JoinPath(templates.GetAppFolder(), "ruffle");
     params.notify = &watcher;
     params.stopEvent = &cancel;
     params.doneEvent = &done;

@@ -9,6 +9,7 @@
 #include "publish/HtmlTemplateEngine.h"
 #include "publish/PublishMessages.h"
 #include "publish/RenderQueue.h"
+#include "publish/WebPlayerData.h"
 #include "publish/ZipWriter.h"
 
 #include <algorithm>
@@ -161,6 +162,11 @@ void COutputJob::Run() {
     if (full || params_.writePhotos) WriteSlideImages();
     if (IsStopRequested()) return;
     WriteXmlConfig();
+    // Last: the player's data scripts carry the files written above.
+    if (IsStopRequested() || !full || params_.preview || params_.webPlayerFolder.empty()) return;
+    std::vector<std::string> problems;
+    AddWebPlayerToShowFolder(params_.webPlayerFolder, folder_, problems);
+    for (std::string& problem : problems) Problem(std::move(problem));
 }
 
 void COutputJob::EncodeMusic() {

@@ -32,6 +32,8 @@ struct COutputJobParams {
     CAlbumProject* project = nullptr;
     CThemeTemplateManager* templateManager = nullptr;
     std::string outputFolder;
+    // The web player the show's folder gets (the program folder's "ruffle/"); empty: none.
+    std::string webPlayerFolder;
     platform::MessageSink* notify = nullptr;
     platform::ManualResetEvent* stopEvent = nullptr;
     platform::ManualResetEvent* doneEvent = nullptr;

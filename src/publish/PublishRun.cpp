@@ -134,6 +134,7 @@ ClassicPublishSettings SettingsFromProject(CAlbumProject& p) {
     s.htmlFileName = p.GetHtmlFileName();
     s.musicFileName = p.GetMusicFileName();
     s.clipFolder = GetAppFolder() + "/clips/";
+    s.webPlayerFolder = GetAppFolder() + "/ruffle/";
     return s;
 }
 

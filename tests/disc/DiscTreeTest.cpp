@@ -81,16 +81,25 @@ TEST(DiscTree, ClassicLayoutWithNumberedPhotos) {
     auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     EXPECT_EQ(Names(*tree->Root()),
-              (std::vector<std::string>{"myalbum.swf", "Pictavo.html", "ruffle/", "Pictavo.ico",
-                                        "AUTORUN.INF", "photos/"}));
+              (std::vector<std::string>{"myalbum.swf", "myalbum.swf.js", "Pictavo.html",
+                                        "Pictavo.ico", "AUTORUN.INF", "ruffle/", "photos/"}));
+    // The player's WebAssembly travels as a data script; the loader answers the player from it.
+    EXPECT_EQ(Names(*tree->Root()->Find("ruffle")),
+              (std::vector<std::string>{"core.wasm.js", "file-loader.js", "ruffle.js"}));
     EXPECT_EQ(
         Names(*tree->Root()->Find("photos")),
         (std::vector<std::string>{"0001_IMG_0001.JPG", "0002_IMG_0001.JPG", "0003_IMG_0002.JPG"}));
     EXPECT_EQ(disctest::ReadText(tree->Root()->Find("AUTORUN.INF")->source),
               "[autorun]\r\nopen = \"Pictavo.html\"\r\nicon = Pictavo.ico\r\n");
     const std::string page = disctest::ReadText(tree->Root()->Find("Pictavo.html")->source);
-    EXPECT_NE(page.find("<script src=\"ruffle/ruffle.js\"></script>"), std::string::npos);
-    EXPECT_NE(page.find("encodeURIComponent('myalbum.swf')"), std::string::npos);
+    EXPECT_NE(page.find("<script src=\"ruffle/file-loader.js\"></script>\n"
+                        "<script src=\"myalbum.swf.js\"></script>\n"
+                        "<script src=\"ruffle/ruffle.js\"></script>\n"),
+              std::string::npos);
+    EXPECT_NE(page.find("load({url: \"myalbum.swf\""), std::string::npos);
+    EXPECT_EQ(disctest::ReadText(tree->Root()->Find("myalbum.swf.js")->source)
+                  .rfind("PictavoFiles.put(\"", 0),
+              0u);
     EXPECT_NE(page.find("<title>Summer &lt;2026&gt;</title>"), std::string::npos);
     // Nothing outside the temporary folder was written.
     EXPECT_EQ(tree->Root()->Find("AUTORUN.INF")->source, temp / "temp/AUTORUN.INF");
@@ -117,9 +126,10 @@ TEST(DiscTree, MissingMovieOrPlayerIsAProblem) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
     std::filesystem::remove(temp / "out/myalbum.swf");
     auto tree = CreateDiscTreeFromSwf(*project, {temp / "noapp", "", ""});
-    ASSERT_EQ(tree->Problems().size(), 2u);
+    ASSERT_EQ(tree->Problems().size(), 2u) << tree->Problems().front();
     EXPECT_NE(tree->Problems()[0].find("myalbum.swf"), std::string::npos);
     EXPECT_NE(tree->Problems()[1].find("web player"), std::string::npos);
+    EXPECT_EQ(tree->Root()->Find("myalbum.swf.js"), nullptr);
 }
 
 TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
@@ -130,6 +140,7 @@ TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
     const std::string album = project->GetAlbumFolder();
     WriteText(album + "/show.html",
               "<html><head><title>t</title></head><body><embed src=\"show.swf\"></body></html>");
+    WriteText(album + "/show.swf", "FWS" + std::string(97, '\x05'));
     WriteText(album + "/res/style.css", "body{}");
     WriteText(album + "/res/about.htm",
               "<HTML><BODY><OBJECT data=\"../show.swf\"></OBJECT></BODY>");
@@ -138,26 +149,40 @@ TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
     auto tree = CreateDiscTreeFromFolder(*project, {app, "", ""});
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     EXPECT_EQ(Names(*tree->Root()),
-              (std::vector<std::string>{"Pictavo.html", "ruffle/", "Pictavo.ico", "AUTORUN.INF",
-                                        "show.html", "images/", "res/", "photos/"}));
+              (std::vector<std::string>{"Pictavo.html", "Pictavo.ico", "AUTORUN.INF", "show.html",
+                                        "show.swf", "show.swf.js", "slides-data.js", "images/",
+                                        "res/", "ruffle/", "photos/"}));
     const std::string page = disctest::ReadText(tree->Root()->Find("Pictavo.html")->source);
     EXPECT_NE(page.find("url=show.html"), std::string::npos);
+    EXPECT_NE(page.find("location.replace(\"show.html\" + location.search)"), std::string::npos);
 
-    // The show's pages load the web player from the disc's root; the show folder is unchanged.
+    // A show folder published without the web player gets it before it goes on the disc: the
+    // pages that show the movie load it, from the disc's root.
     const DiscNode* show = tree->Root()->Find("show.html");
+    EXPECT_TRUE(std::filesystem::equivalent(show->source, album + "/show.html"));
     EXPECT_EQ(disctest::ReadText(show->source),
-              "<html><head><title>t</title><script src=\"ruffle/ruffle.js\"></script>\n</head>"
+              "<html><head><title>t</title><script src=\"ruffle/file-loader.js\"></script>\n"
+              "<script src=\"slides-data.js\"></script>\n"
+              "<script src=\"ruffle/ruffle.js\"></script>\n</head>"
               "<body><embed src=\"show.swf\"></body></html>");
-    EXPECT_EQ(show->source.rfind(temp / "out/", 0), std::string::npos);
-    EXPECT_NE(disctest::ReadText(album + "/show.html").find("<head><title>t</title></head>"),
-              std::string::npos);
     const DiscNode* res = tree->Root()->Find("res");
     EXPECT_EQ(disctest::ReadText(res->Find("about.htm")->source),
-              "<HTML><BODY><script src=\"../ruffle/ruffle.js\"></script>\n"
+              "<HTML><BODY><script src=\"../ruffle/file-loader.js\"></script>\n"
+              "<script src=\"../slides-data.js\"></script>\n"
+              "<script src=\"../ruffle/ruffle.js\"></script>\n"
               "<OBJECT data=\"../show.swf\"></OBJECT></BODY>");
-    EXPECT_EQ(res->Find("plain.html")->source, album + "/res/plain.html");
-    EXPECT_EQ(disc::WithPlayerScript("<embed src=x><script src=\"ruffle/ruffle.js\">", 0),
-              "<embed src=x><script src=\"ruffle/ruffle.js\">");
+    EXPECT_EQ(disctest::ReadText(res->Find("plain.html")->source),
+              "<html><body>text</body></html>");
+    EXPECT_NE(tree->Root()->Find("images")->Find("1.jpg.js"), nullptr);
+    EXPECT_EQ(res->Find("style.css.js"), nullptr);
+    EXPECT_EQ(disctest::ReadText(album + "/slides-data.js"),
+              "PictavoFiles.index([\n\"images/1.jpg\",\n\"show.swf\"\n]);\n");
+
+    // A second disc of the same folder finds the player there and changes nothing.
+    const auto before = std::filesystem::last_write_time(album + "/show.html");
+    auto again = CreateDiscTreeFromFolder(*project, {app, "", ""});
+    ASSERT_TRUE(again->Problems().empty()) << again->Problems().front();
+    EXPECT_EQ(std::filesystem::last_write_time(album + "/show.html"), before);
 }
 
 TEST(DiscTree, LongNamesAreShortenedToJolietLengthKeepingTheExtension) {

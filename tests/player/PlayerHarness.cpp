@@ -103,7 +103,12 @@ bool PlayAll(const std::vector<Job>& jobs, std::vector<Result>& results, std::st
 
     json list = json::array();
     for (const auto& job : jobs) {
-        json j{{"swf", fs::absolute(job.swf).string()}, {"timeMs", job.timeMs}};
+        json j{{"timeMs", job.timeMs}};
+        if (job.page.empty()) {
+            j["swf"] = fs::absolute(job.swf).string();
+        } else {
+            j["page"] = fs::absolute(job.page).string();
+        }
         if (job.untilTrace) j["untilTrace"] = *job.untilTrace;
         if (!job.folder.empty()) j["folder"] = fs::absolute(job.folder).string();
         j["screenshots"] = json::array();

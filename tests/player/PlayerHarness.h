@@ -35,6 +35,11 @@ struct Job {
     // When set, the movie is served from inside this folder (it must lie in it) with the
     // folder's other files beside it, so that it can load them by relative URLs.
     std::string folder;
+    // When set, this HTML page is opened by its file:// address with nothing served and
+    // nothing added, and plays the movie it names with the player it loads itself (`swf`,
+    // `folder` and `flashVars` are not used). Errors then also hold the page's console errors,
+    // failed loads and any request for an address that is not a file.
+    std::string page;
 };
 
 struct ScreenshotResult {

@@ -3,8 +3,8 @@
 // lines, the player's errors, screenshots at given times and clicks at stage coordinates.
 // Times count from Ruffle's "Loaded SWF" log line, not from page load.
 //
-// One movie:
-//   node play.mjs --swf movie.swf [--time-ms 1000] [--until-trace TEXT]
+// One movie (or the page that plays it, opened from its file):
+//   node play.mjs --swf movie.swf | --page page.html [--time-ms 1000] [--until-trace TEXT]
 //                 [--screenshot-at MS:PATH]... [--click-at MS:X,Y]... [--json]
 // Many movies in one browser (a JSON array of jobs, results written as a JSON array):
 //   node play.mjs --jobs jobs.json [--out results.json] [--parallel N]
@@ -12,17 +12,24 @@
 // "timeMs": n, "untilTrace": text, "screenshots": [{"atMs": n,
 // "path": p, "afterTrace": prefix}], "clicks": [{"atMs": n, "x": x, "y": y, "afterTrace":
 // prefix}], "flashVars": {name: value}}; a result is {"swf", "loaded", "traces": [...],
-// "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok"}], "failure": text}.
+// "errors": [...], "log": [...], "screenshots": [{"atMs", "path", "ok", "lateMs" (how long
+// after its moment it was started), "tookMs"}], "failure": text}.
 // With "afterTrace", atMs counts from the first trace line that starts with the prefix
 // instead of from the load, so a busy machine cannot shift the moment against the movie's
 // own clock; the event is dropped (a screenshot with ok false) when that line never comes.
+// A job with "page": path (instead of "swf") opens that HTML page by its file:// address, as
+// a recipient double-clicking it would: nothing is served and nothing is added to the page;
+// the page loads its own player (its address gets "?trace" so the movie's trace output reaches
+// the console). Every console error of the page, page error, failed load and request for
+// anything but a file:// address is reported in "errors"; screenshots show the first player
+// element of the page.
 
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -197,11 +204,13 @@ function classify(type, text, result) {
   return 'other';
 }
 
-async function playOne(page, id, job, size) {
+async function playOne(page, id, job, size, opener) {
   const result = {
     swf: job.swf, loaded: false, traces: [], errors: [], log: [], screenshots: [], failure: '',
   };
-  await page.setViewportSize({ width: Math.max(size.width, 16), height: Math.max(size.height, 16) });
+  if (!opener) {
+    await page.setViewportSize({ width: Math.max(size.width, 16), height: Math.max(size.height, 16) });
+  }
   let loadedAt = 0;
   let untilSeen = false;
   // Trace prefixes that events are timed from, and when each was first seen (0: not yet).
@@ -236,12 +245,16 @@ async function playOne(page, id, job, size) {
   page.on('console', onConsole);
   page.on('pageerror', onPageError);
   try {
-    const movieUrl = job.folder
-      ? `/show/${id}/` + path.relative(job.folder, path.resolve(job.swf)).split(path.sep).map(encodeURIComponent).join('/')
-      : `/movie/${id}.swf`;
-    await page.evaluate(([url, w, h, vars, base]) => startMovie(url, w, h, vars, base),
-                        [movieUrl, size.width, size.height, job.flashVars || {},
-                         job.folder ? `/show/${id}/` : '']);
+    if (opener) {
+      await opener(result);
+    } else {
+      const movieUrl = job.folder
+        ? `/show/${id}/` + path.relative(job.folder, path.resolve(job.swf)).split(path.sep).map(encodeURIComponent).join('/')
+        : `/movie/${id}.swf`;
+      await page.evaluate(([url, w, h, vars, base]) => startMovie(url, w, h, vars, base),
+                          [movieUrl, size.width, size.height, job.flashVars || {},
+                           job.folder ? `/show/${id}/` : '']);
+    }
     const loadDeadline = Date.now() + (job.loadTimeoutMs || 30000);
     while (!loadedAt && Date.now() < loadDeadline) {
       await nextLineOr(Math.min(250, loadDeadline - Date.now()));
@@ -250,7 +263,9 @@ async function playOne(page, id, job, size) {
       result.failure = 'the movie did not load (no "Loaded SWF" line)';
       return result;
     }
-    const player = await page.$('#player');
+    const player = opener
+      ? await page.waitForSelector(playerElements, { timeout: 10000 })
+      : await page.$('#player');
     const box = await player.boundingBox();
     const pending = [
       ...(job.screenshots || []).map((s) => ({ at: s.atMs, after: s.afterTrace, kind: 'shot', shot: s })),
@@ -290,9 +305,13 @@ async function playOne(page, id, job, size) {
         await page.mouse.click(box.x + event.click.x, box.y + event.click.y);
       } else {
         const entry = { atMs: event.shot.atMs, path: event.shot.path, ok: false };
+        const started = Date.now();
         try {
           await player.screenshot({ path: event.shot.path, animations: 'allow', timeout: 10000 });
           entry.ok = true;
+          // How late the picture may be against the moment asked for.
+          entry.lateMs = started - bestDue;
+          entry.tookMs = Date.now() - started;
         } catch (e) {
           entry.error = String(e.message || e);
         }
@@ -311,12 +330,40 @@ async function playOne(page, id, job, size) {
   } catch (e) {
     result.failure = String(e.message || e);
   } finally {
-    await page.evaluate(() => stopMovie()).catch(() => {});
+    if (!opener) await page.evaluate(() => stopMovie()).catch(() => {});
     page.off('console', onConsole);
     page.off('pageerror', onPageError);
-    await settle(page);
+    if (!opener) await settle(page);
   }
   return result;
+}
+
+// The elements the web player puts in a page for its object, embed or own player.
+const playerElements = 'ruffle-object, ruffle-embed, ruffle-player';
+
+// A page opened from its file, as a recipient opens it: no server, nothing added.
+async function playPage(browser, job) {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: job.width || 1000, height: job.height || 760 });
+  const opener = async (result) => {
+    page.on('requestfailed', (r) => result.errors.push(`failed load: ${r.url()} ${r.failure()?.errorText || ''}`));
+    page.on('request', (r) => {
+      if (!r.url().startsWith('file:') && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) {
+        result.errors.push('network request: ' + r.url());
+      }
+    });
+    const url = pathToFileURL(path.resolve(job.page));
+    url.search = 'trace';
+    await page.goto(url.href, { waitUntil: 'load' });
+    // The page starts its movie itself: nothing that takes time (such as a first screenshot)
+    // may come between here and the timed events, or they would start late.
+    await page.waitForSelector(playerElements, { timeout: 60000 }).catch(() => {});
+  };
+  try {
+    return await playOne(page, 'page', { loadTimeoutMs: 120000, ...job }, null, opener);
+  } finally {
+    await page.close().catch(() => {});
+  }
 }
 
 // Lines a stopped movie still causes (a late 404 of a load it started) must not be counted
@@ -337,6 +384,10 @@ async function playAll(jobs, parallel) {
   const folders = new Map();
   const sizes = [];
   jobs.forEach((job, i) => {
+    if (job.page) {
+      sizes[i] = {};
+      return;
+    }
     movies.set(i, path.resolve(job.swf));
     if (job.folder) folders.set(i, path.resolve(job.folder));
     try {
@@ -345,8 +396,9 @@ async function playAll(jobs, parallel) {
       sizes[i] = { error: String(e.message || e) };
     }
   });
-  const server = await startServer(movies, folders);
-  const baseUrl = `http://127.0.0.1:${server.address().port}`;
+  // Pages need no server: they are opened from their files.
+  const server = movies.size > 0 ? await startServer(movies, folders) : null;
+  const baseUrl = server ? `http://127.0.0.1:${server.address().port}` : '';
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pictavo-chromium-'));
   const browser = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
@@ -362,7 +414,9 @@ async function playAll(jobs, parallel) {
   try {
     let next = 0;
     // Each worker keeps one page, so Ruffle's WebAssembly is loaded once per worker.
+    const movieJobs = jobs.filter((job) => !job.page).length;
     const worker = async () => {
+      if (next >= jobs.length || movieJobs === 0) return;
       const page = await browser.newPage();
       await page.goto(`${baseUrl}/play.html`, { waitUntil: 'load' });
       const warm = await playOne(page, 'warmup', { swf: 'warmup', timeMs: 0, loadTimeoutMs: 180000 },
@@ -376,6 +430,7 @@ async function playAll(jobs, parallel) {
       await page.screenshot({ timeout: 30000 }).catch(() => {});
       while (next < jobs.length) {
         const i = next++;
+        if (jobs[i].page) continue;
         if (sizes[i].error) {
           results[i] = { swf: jobs[i].swf, loaded: false, traces: [], errors: [], log: [],
                          screenshots: [], failure: sizes[i].error };
@@ -385,11 +440,15 @@ async function playAll(jobs, parallel) {
       }
       await page.close().catch(() => {});
     };
-    const workers = Math.max(1, Math.min(parallel, jobs.length));
+    const workers = Math.max(1, Math.min(parallel, movieJobs));
     await Promise.all(Array.from({ length: workers }, worker));
+    // Pages one after the other, each in a page of its own.
+    for (let i = 0; i < jobs.length; i++) {
+      if (jobs[i].page) results[i] = await playPage(browser, jobs[i]);
+    }
   } finally {
     await browser.close().catch(() => {});
-    server.close();
+    if (server) server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
   return results;
@@ -406,6 +465,7 @@ function parseArgs(argv) {
     const a = argv[i];
     switch (a) {
       case '--swf': opts.swf = value(i++); break;
+      case '--page': opts.page = value(i++); break;
       case '--time-ms': opts.timeMs = Number(value(i++)); break;
       case '--until-trace': opts.untilTrace = value(i++); break;
       case '--jobs': opts.jobs = value(i++); break;
@@ -427,7 +487,9 @@ function parseArgs(argv) {
       default: throw new Error(`unknown argument ${a}`);
     }
   }
-  if (!opts.swf === !opts.jobs) throw new Error('give either --swf or --jobs');
+  if ([opts.swf, opts.jobs, opts.page].filter(Boolean).length !== 1) {
+    throw new Error('give one of --swf, --page or --jobs');
+  }
   return opts;
 }
 
@@ -447,7 +509,7 @@ async function main() {
     else process.stdout.write(text + '\n');
     return;
   }
-  const job = { swf: opts.swf, timeMs: opts.timeMs, untilTrace: opts.untilTrace,
+  const job = { swf: opts.swf, page: opts.page, timeMs: opts.timeMs, untilTrace: opts.untilTrace,
                 screenshots: opts.screenshots, clicks: opts.clicks };
   const [result] = await playAll([job], 1);
   if (opts.json) {

@@ -115,9 +115,10 @@ TEST_F(BurnTest, ClassicShowOnAPseudoDriveListsWithIsoAndJolietNames) {
     EXPECT_EQ(last, 100);
 
     const auto joliet = ListIso(image, true);
-    for (const char* path : {"/myalbum.swf", "/Pictavo.html", "/Pictavo.ico", "/AUTORUN.INF",
-                             "/ruffle/ruffle.js", "/ruffle/core.wasm", "/photos/0001_IMG_0001.JPG",
-                             "/photos/0002_IMG_0001.JPG", "/photos/0003_IMG_0002.JPG"}) {
+    for (const char* path :
+         {"/myalbum.swf", "/Pictavo.html", "/Pictavo.ico", "/AUTORUN.INF", "/ruffle/ruffle.js",
+          "/ruffle/core.wasm.js", "/ruffle/file-loader.js", "/myalbum.swf.js",
+          "/photos/0001_IMG_0001.JPG", "/photos/0002_IMG_0001.JPG", "/photos/0003_IMG_0002.JPG"}) {
         EXPECT_TRUE(Contains(joliet, path)) << path;
     }
     const auto iso = ListIso(image, false);

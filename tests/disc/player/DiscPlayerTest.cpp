@@ -9,9 +9,10 @@
 #include "publish/HeadlessPublish.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -24,29 +25,54 @@ public:
 const std::string kRuffle = PICTAVO_TEST_SOURCE_DIR "/tests/player/node_modules/@ruffle-rs/ruffle";
 
 // Burns the tree into an image, extracts the image as a disc drive would show it and opens
-// the start page in the browser.
-nlohmann::json PlayDisc(const disc::DiscTree& tree, const std::string& work,
-                        const std::string& screenshot) {
+// the start page from the extracted files (file://), as a recipient opens the disc.
+// `first` and `second` are the trace lines of the first and second photo on stage; a
+// screenshot is taken shortly after each.
+::testing::AssertionResult PlayDisc(const disc::DiscTree& tree, const std::string& work,
+                                    const std::string& first, const std::string& second,
+                                    const std::vector<std::string>& shots, player::Result& r) {
     CDriveManager manager;
     manager.SetScanSystemDrives(false);
     manager.AddDriveAddress("stdio:" + work + "/show.iso");
-    if (manager.EnumerateDevices() != 1) return {{"failure", "no pseudo-drive"}};
+    if (manager.EnumerateDevices() != 1) return ::testing::AssertionFailure() << "no pseudo-drive";
     manager.SetSelection(0);
     platform::RecordingMessageSink host, progress;
     std::string error;
     if (disc::BurnDisc(manager, &tree, {}, host, progress, nullptr, &error) != 0)
-        return {{"failure", "burn: " + error}};
+        return ::testing::AssertionFailure() << "burn: " << error;
     const std::string root = work + "/disc";
     disctest::Run("xorriso -osirrox on -indev '" + work + "/show.iso' -extract / '" + root +
                   "' >/dev/null 2>&1");
-    const std::string out = disctest::Run(
-        "node '" PICTAVO_TEST_SOURCE_DIR "/tests/disc/player/play_disc.mjs' --root '" + root +
-        "' --page Pictavo.html --screenshot '" + screenshot + "' 2>&1");
-    try {
-        return nlohmann::json::parse(out);
-    } catch (const std::exception&) {
-        return {{"failure", "harness: " + out}};
+    if (!std::filesystem::exists(root + "/Pictavo.html"))
+        return ::testing::AssertionFailure() << "the image holds no start page";
+    player::Job job;
+    job.page = root + "/Pictavo.html";
+    job.timeMs = 30000;
+    job.untilTrace = second;
+    job.screenshots = {{100, shots[0], first}, {100, shots[1], second}};
+    std::vector<player::Result> results;
+    if (!player::PlayAll({job}, results, &error)) return ::testing::AssertionFailure() << error;
+    r = results[0];
+    return ::testing::AssertionSuccess();
+}
+
+// How many pixels of a screenshot have the colour `want`.
+int CountOf(const std::string& png, const image::Rgb& want) {
+    const auto picture = player::ReadPicture(png);
+    if (!picture) return -1;
+    int n = 0;
+    for (int y = 0; y < picture->height; y += 2) {
+        for (int x = 0; x < picture->width; x += 2) {
+            const player::Pixel p = picture->At(x, y);
+            n += std::abs(p.r - want.r) < 30 && std::abs(p.g - want.g) < 30 &&
+                 std::abs(p.b - want.b) < 30;
+        }
     }
+    return n;
+}
+
+bool Traced(const player::Result& r, const std::string& line) {
+    return std::find(r.traces.begin(), r.traces.end(), line) != r.traces.end();
 }
 
 std::string ScreenshotPath(const std::string& work, const std::string& name) {
@@ -67,7 +93,7 @@ TEST(DiscPlayer, ClassicShowPlaysFromItsDiscStartPage) {
     project.SetThemeStyle(0);
     project.SetThemeId(56);  // the plain theme: the photo fills the stage
     project.SetDecorationId(0);
-    project.SetDurations(1, 3);
+    project.SetDurations(1, 8);  // long: screenshots may be slow
     project.SetFrameRate(25);
     const image::Rgb colors[2] = {{200, 40, 40}, {40, 60, 200}};
     for (int i = 0; i < 2; ++i) {
@@ -86,19 +112,24 @@ TEST(DiscPlayer, ClassicShowPlaysFromItsDiscStartPage) {
 
     auto tree = disc::CreateDiscTreeFromSwf(project, {temp / "noapp", kRuffle, ""});
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
-    const std::string shot = ScreenshotPath(temp.Path(), "disc_classic_start_page.png");
-    const nlohmann::json r = PlayDisc(*tree, temp.Path(), shot);
-    ASSERT_TRUE(r.value("loaded", false)) << r.dump(1);
-    EXPECT_EQ(r.value("width", 0), 640) << r.dump(1);
-    EXPECT_EQ(r.value("height", 0), 480);
-    EXPECT_TRUE(r["missing"].empty()) << r.dump(1);
-    EXPECT_TRUE(r["errors"].empty()) << r.dump(1);
-    // The first photo fills the stage, which the start page centres in the 800 x 600 window.
-    const auto centre = player::PixelAt(shot, 400, 300);
-    ASSERT_TRUE(centre);
-    EXPECT_NEAR(centre->r, colors[0].r, 40) << r.dump(1);
-    EXPECT_NEAR(centre->g, colors[0].g, 40);
-    EXPECT_NEAR(centre->b, colors[0].b, 40);
+    const std::vector<std::string> shots = {
+        temp / "first.png", ScreenshotPath(temp.Path(), "disc_classic_start_page.png")};
+    player::Result r;
+    ASSERT_TRUE(PlayDisc(*tree, temp.Path(), "pv:shown 0", "pv:shown 1", shots, r));
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_TRUE(r.errors.empty()) << r.Describe();
+    EXPECT_TRUE(Traced(r, "pv:shown 1")) << r.Describe();
+    // Each photo fills the stage in its turn.
+    ASSERT_EQ(r.screenshots.size(), 2u) << r.Describe();
+    for (int i = 0; i < 2; ++i) {
+        const auto& shot = r.screenshots[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(shot.ok) << r.Describe();
+        const auto centre = player::PixelAt(shot.path, 320, 240);
+        ASSERT_TRUE(centre);
+        EXPECT_NEAR(centre->r, colors[i].r, 40) << "photo " << i << "\n" << r.Describe();
+        EXPECT_NEAR(centre->g, colors[i].g, 40);
+        EXPECT_NEAR(centre->b, colors[i].b, 40);
+    }
 }
 
 TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
@@ -116,10 +147,13 @@ TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
     project.strXmlPath = "template/preset/classic";
     project.SetHtmlFileName("album.html");
     project.SetSwfFileName("album.swf");
+    // Long slides: a busy machine may take seconds for a screenshot.
+    project.SetDurations(1, 8);
+    const image::Rgb colors[2] = {{60, 160, 60}, {200, 40, 40}};
     for (int i = 0; i < 3; ++i) {
         const std::string path = temp / ("photo" + std::to_string(i) + ".jpg");
         std::string error;
-        ASSERT_TRUE(image::SaveJpeg(image::Image(640, 480, {60, 160, 60}), path, 90, error))
+        ASSERT_TRUE(image::SaveJpeg(image::Image(640, 480, colors[i % 2]), path, 90, error))
             << error;
         project.AddPhoto(project.CreatePhotoNode(path));
     }
@@ -133,20 +167,22 @@ TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
     auto tree = disc::CreateDiscTreeFromFolder(project, {temp / "noapp", kRuffle, ""});
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     ASSERT_NE(tree->Root()->Find("album.html"), nullptr);
-    const std::string shot = ScreenshotPath(temp.Path(), "disc_template_start_page.png");
-    const nlohmann::json r = PlayDisc(*tree, temp.Path(), shot);
-    ASSERT_TRUE(r.value("loaded", false)) << r.dump(1);
-    EXPECT_GT(r.value("width", 0), 0) << r.dump(1);
-    EXPECT_TRUE(r["missing"].empty()) << r.dump(1);
-    EXPECT_TRUE(r["errors"].empty()) << r.dump(1);
-    // Somewhere on the page the show's green photo is on stage.
-    bool green = false;
-    for (int y = 20; y < 600 && !green; y += 20) {
-        for (int x = 20; x < 800 && !green; x += 20) {
-            const auto p = player::PixelAt(shot, x, y);
-            green = p && std::abs(p->r - 60) < 40 && std::abs(p->g - 160) < 40 &&
-                    std::abs(p->b - 60) < 40;
-        }
+    ASSERT_NE(tree->Root()->Find("slides-data.js"), nullptr);
+    const std::vector<std::string> shots = {
+        temp / "first.png", ScreenshotPath(temp.Path(), "disc_template_start_page.png")};
+    player::Result r;
+    ASSERT_TRUE(PlayDisc(*tree, temp.Path(), "pv:shown 1", "pv:shown 2", shots, r));
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_TRUE(r.errors.empty()) << r.Describe();
+    EXPECT_TRUE(Traced(r, "pv:load slides.xml")) << r.Describe();
+    EXPECT_TRUE(Traced(r, "pv:shown 2")) << r.Describe();
+    // The photo on stage is the first, then the second: its colour covers most of the stage.
+    ASSERT_EQ(r.screenshots.size(), 2u) << r.Describe();
+    for (int i = 0; i < 2; ++i) {
+        const auto& shot = r.screenshots[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(shot.ok) << r.Describe();
+        const int on = CountOf(shot.path, colors[i]);
+        const int off = CountOf(shot.path, colors[1 - i]);
+        EXPECT_GT(on, 4 * std::max(off, 100)) << shot.path << "\n" << r.Describe();
     }
-    EXPECT_TRUE(green) << r.dump(1);
 }

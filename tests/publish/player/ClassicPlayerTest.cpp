@@ -5,6 +5,7 @@
 #include "PlayerHarness.h"
 
 #include "document/AlbumProject.h"
+#include "platform/AppFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageSink.h"
 #include "publish/PublishMessages.h"
@@ -19,6 +20,12 @@
 namespace {
 
 using player::PixelAt;
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    platform::ReadWholeFile(path, bytes);
+    return bytes;
+}
 
 class YesPrompt : public publish::PublishPrompt {
 public:
@@ -131,4 +138,75 @@ TEST(ClassicPlayer, PartialMoviePlaysThePhotosItHolds) {
     auto traced = [&](const std::string& prefix) { return Traced(r, prefix); };
     EXPECT_TRUE(traced("pv:ready 2 ")) << r.Describe();
     EXPECT_TRUE(traced("pv:shown 1")) << r.Describe();
+}
+
+// The published page opened from its file, as a recipient double-clicks it: no server, no
+// Flash plugin. The page loads the web player and the movie from the data scripts beside it,
+// whatever the title and the file names hold.
+TEST(ClassicPlayer, PageOpenedFromItsFilePlaysTheShow) {
+    const std::string unavailable = player::Unavailable();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+
+    TempFolder dir;
+    CAlbumProject project;
+    ASSERT_TRUE(PlainThemeProject(project, dir, 2, 8));  // long: screenshots may be slow
+    project.SetTitle("Tom's \"best\" </script><b>\xC3\xA9t\xC3\xA9</b>");
+    const std::string name = "Tom's \xC3\xA9t\xC3\xA9 & co #1";
+    publish::OutputNames names{project.GetOutputFolder(), name + ".html", name + ".swf"};
+    YesPrompt prompt;
+    ASSERT_EQ(publish::PrepareRun(project, names, prompt), publish::RunRoute::Classic);
+    platform::ManualResetEvent cancel;
+    platform::RecordingMessageSink sink;
+    publish::ClassicPublishRun run(project);
+    ASSERT_TRUE(run.Start(sink, cancel)) << run.Problems().front();
+    ASSERT_EQ(run.Join(), 0);
+    ASSERT_EQ(sink.Messages().back().msg, WM_PUBLISH_DONE);
+    EXPECT_TRUE(run.Problems().empty()) << run.Problems().front();
+    const std::string out = project.GetOutputFolder();
+    ASSERT_EQ(project.GetSwfFileName(), name + ".swf");
+    ASSERT_TRUE(std::filesystem::exists(out + "ruffle/file-loader.js"));
+    ASSERT_TRUE(std::filesystem::exists(out + name + ".swf.js"));
+    // The player travels as the build prepared it in the program folder, byte for byte; only
+    // the bare WebAssembly stays behind.
+    const std::string prepared = GetAppFolder() + "/ruffle/";
+    std::vector<std::string> expected, published;
+    for (const auto& e : std::filesystem::directory_iterator(prepared)) {
+        const std::string file = e.path().filename().string();
+        if (file.ends_with(".wasm")) continue;
+        expected.push_back(file);
+        EXPECT_EQ(ReadAll(out + "ruffle/" + file), ReadAll(prepared + file)) << file;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(out + "ruffle/"))
+        published.push_back(e.path().filename().string());
+    std::sort(expected.begin(), expected.end());
+    std::sort(published.begin(), published.end());
+    EXPECT_EQ(published, expected);
+
+    const char* shots = std::getenv("PICTAVO_SCREENSHOT_DIR");
+    const std::string shotFolder = shots ? shots : dir.Folder();
+    std::filesystem::create_directories(shotFolder);
+    player::Job job;
+    job.page = out + name + ".html";
+    job.timeMs = 30000;
+    job.untilTrace = "pv:shown 1";
+    job.screenshots = {{100, dir / "first.png", "pv:shown 0"},
+                       {100, shotFolder + "/classic-file-page.png", "pv:shown 1"}};
+    std::vector<player::Result> results;
+    std::string error;
+    ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;
+    const player::Result& r = results[0];
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_TRUE(r.errors.empty()) << r.Describe();
+    EXPECT_TRUE(Traced(r, "pv:ready 2 ")) << r.Describe();
+    ASSERT_TRUE(Traced(r, "pv:shown 1")) << r.Describe();
+    ASSERT_EQ(r.screenshots.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(r.screenshots[static_cast<std::size_t>(i)].ok) << r.Describe();
+        const auto centre = PixelAt(r.screenshots[static_cast<std::size_t>(i)].path, 320, 240);
+        ASSERT_TRUE(centre);
+        const fixtures::Rgb want = fixtures::PhotoColor(i);
+        EXPECT_NEAR(centre->r, want.r, 40) << "photo " << i << "\n" << r.Describe();
+        EXPECT_NEAR(centre->g, want.g, 40);
+        EXPECT_NEAR(centre->b, want.b, 40);
+    }
 }

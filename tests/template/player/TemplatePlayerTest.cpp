@@ -3,6 +3,7 @@
 // slide comes on stage, the second after its time, a thumbnail click jumps, a photo click asks
 // to open its link, the music plays, and nothing reports an error.
 #include "Fixtures.h"
+#include "Picture.h"
 #include "PlayerHarness.h"
 #include "TemplateLayout.h"
 
@@ -11,6 +12,7 @@
 #include "document/template/ThemeTemplateManager.h"
 #include "platform/MessageSink.h"
 #include "platform/XMLReader.h"
+#include "publish/HeadlessPublish.h"
 #include "publish/OutputJob.h"
 #include "publish/PublishMessages.h"
 
@@ -247,5 +249,100 @@ TEST(TemplatePlayerTest, EveryTemplatePlaysItsPublishedShow) {
         EXPECT_LT(at("pv:music playing"), n) << name << "\n" << r.Describe();
         ASSERT_EQ(r.screenshots.size(), 1u) << name;
         EXPECT_TRUE(r.screenshots[0].ok) << name;
+    }
+}
+
+namespace {
+
+class YesPrompt : public publish::PublishPrompt {
+public:
+    bool AskYesNo(const std::string&, const std::string&) override { return true; }
+    void ShowMessage(const std::string&, const std::string&) override {}
+};
+
+// How many pixels of a screenshot have the colour `want` (the photo on stage covers far more
+// than its thumbnail).
+int CountOf(const std::string& png, fixtures::Rgb want) {
+    const auto picture = player::ReadPicture(png);
+    if (!picture) return -1;
+    int n = 0;
+    for (int y = 0; y < picture->height; y += 2) {
+        for (int x = 0; x < picture->width; x += 2) {
+            const player::Pixel p = picture->At(x, y);
+            n += std::abs(p.r - want.r) < 30 && std::abs(p.g - want.g) < 30 &&
+                 std::abs(p.b - want.b) < 30;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+// The published show's page opened from its file, with no server and no Flash plugin: the
+// page's own web player reads the movie, its configuration and its pictures from the data
+// scripts beside them. Titles and descriptions with quotes, markup and non-ASCII text are data
+// of the show and break out of nothing.
+TEST(TemplatePlayerTest, ShowPageOpenedFromItsFilePlays) {
+    const std::string why = player::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    Folder temp;
+    fs::create_directories(ShotFolder());
+    GetThemeTemplateManager()->Clear();
+    GetThemeTemplateManager()->SetFolders(DataFolder(), temp / "userdata");
+    CAlbumProject project;
+    project.SetTempFolder(temp / "tmp/");
+    project.SetThemeStyle(1);
+    project.strXmlFile = "cinema.xml";
+    project.strXmlPath = "template/preset/classic";
+    project.SetTitle("Tom's \"best\" </script><b>\xC3\xA9t\xC3\xA9</b>");
+    project.SetHtmlFileName("album.html");
+    project.SetSwfFileName("album.swf");
+    // Long slides: a busy machine may take seconds for a screenshot.
+    project.SetDurations(1, 8);
+    fs::create_directories(temp / "photos");
+    for (int i = 0; i < 2; ++i) {
+        const std::string path =
+            temp / ("photos/\xC3\xA9t\xC3\xA9 'p\"" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(fixtures::WriteSolidJpeg(path, 800, 600, fixtures::PhotoColor(i)));
+        auto node = project.CreatePhotoNode(path);
+        image::SetNodeText(node->szTitle, "</script><script>alert(1)</script> \"" +
+                                              std::to_string(i) + "\" \xE2\x80\xA8");
+        image::SetNodeText(node->szDescription, "It's <b>\xC3\xA9t\xC3\xA9</b> & \"more\"");
+        project.AddPhoto(std::move(node));
+    }
+    YesPrompt prompt;
+    platform::RecordingMessageSink sink;
+    platform::ManualResetEvent cancel;
+    const auto published =
+        publish::PublishByThemeStyle(project, temp / "out/", sink, cancel, prompt);
+    ASSERT_TRUE(published.ok) << (published.problems.empty() ? "" : published.problems.front());
+    EXPECT_TRUE(published.problems.empty()) << published.problems.front();
+    const std::string show = published.showFolder;
+    ASSERT_TRUE(fs::exists(show + "/slides-data.js"));
+    ASSERT_TRUE(fs::exists(show + "/slides.xml.js"));
+
+    player::Job job;
+    job.page = show + "/album.html";
+    job.timeMs = 30000;
+    job.untilTrace = "pv:shown 2";
+    job.screenshots = {{100, temp / "first.png", "pv:shown 1"},
+                       {100, ShotFolder() + "/template-file-page.png", "pv:shown 2"}};
+    std::vector<player::Result> results;
+    std::string error;
+    ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;
+    const player::Result& r = results[0];
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_TRUE(r.errors.empty()) << r.Describe();
+    EXPECT_NE(std::find(r.traces.begin(), r.traces.end(), "pv:load slides.xml"), r.traces.end())
+        << r.Describe();
+    EXPECT_NE(std::find(r.traces.begin(), r.traces.end(), "pv:shown 2"), r.traces.end())
+        << r.Describe();
+    ASSERT_EQ(r.screenshots.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto& shot = r.screenshots[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(shot.ok) << r.Describe();
+        const int on = CountOf(shot.path, fixtures::PhotoColor(i));
+        const int off = CountOf(shot.path, fixtures::PhotoColor(1 - i));
+        EXPECT_GT(on, 4 * std::max(off, 100)) << shot.path << "\n" << r.Describe();
     }
 }
