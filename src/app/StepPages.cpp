@@ -1,8 +1,14 @@
 #include "app/StepPages.h"
 
 #include "app/StepPlaceholder.h"
+#include "disc/ui/CDlgBurnDisc.h"
 #include "document/AlbumProject.h"
+#include "publish/ui/CDialogStepPublish.h"
 #include "steps/photo/CDialogStepPhoto.h"
+#include "web/ui/CDlgUpload.h"
+#include "web/ui/CNimbaloInfo.h"
+#include "web/ui/NimbaloID.h"
+#include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/PageFactory.h"
 
 namespace app {
@@ -13,7 +19,27 @@ namespace {
 // through the factory table, so no page folder includes another. Filled once, before the first
 // step page is built.
 void RegisterHeldPages() {
-    static const bool registered = [] { return true; }();
+    static const bool registered = [] {
+        // The publish step's burn page and the publish hosts' upload and account pages.
+        RegisterPageFactory(QStringLiteral("CDlgBurnDisc"), [](QWidget* parent) {
+            return new discui::CDlgBurnDisc(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDlgUpload"), [](QWidget* parent) {
+            return new webui::CDlgUpload(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CNimbaloID"), [](QWidget* parent) {
+            auto* page = new webui::CNimbaloID(parent);
+            page->messageBox = [](QWidget* owner, const QString& text) {
+                ShowMessageBox(owner, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
+                               text);
+            };
+            return page;
+        });
+        RegisterPageFactory(QStringLiteral("CNimbaloInfo"), [](QWidget* parent) {
+            return new webui::CNimbaloInfo(GetAlbumProject(), parent);
+        });
+        return true;
+    }();
     (void)registered;
 }
 
@@ -34,17 +60,13 @@ QWidget* CreateStepPage(StepPage step, QWidget* parent) {
                             "not built yet."),
                 parent);
         case StepPage::Publish:
-            return new CStepPlaceholder(
-                QObject::tr("Build slideshow, upload or burn disc"),
-                QObject::tr("The publish step (building the slide show, burning a disc, "
-                            "uploading) is not built yet."),
-                parent);
+            return new publishui::CDialogStepPublish(GetAlbumProject(), parent);
     }
     return nullptr;
 }
 
 bool IsRealStepPage(StepPage step) {
-    return step == StepPage::Photo;
+    return step == StepPage::Photo || step == StepPage::Publish;
 }
 
 }  // namespace app
