@@ -57,9 +57,6 @@ CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
     progress_ = new CDlgPublishProgress(this);
     progressSink_ = std::make_unique<app::QtMessageSink>(progress_);
     completion_ = new CDlgPublishOK(project, this);
-    upload_ = HeldPage("CDlgUpload", this);
-    account_ = HeldPage("CNimbaloID", this);
-    info_ = HeldPage("CNimbaloInfo", this);
 
     cancelButton_ = MakeButton(tr("Cancel"), "HostCancel", this);
     closeButton_ = MakeButton(tr("&Close"), "HostClose", this);
@@ -71,11 +68,9 @@ CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
     nextButton_->setAccessibleName(tr("Next"));
     nextButton_->hide();
 
-    auto* pages = new QVBoxLayout;
-    for (QWidget* page : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(completion_),
-                          upload_, account_, info_}) {
-        pages->addWidget(page, 1);
-    }
+    pages_ = new QVBoxLayout;
+    pages_->addWidget(progress_, 1);
+    pages_->addWidget(completion_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     // Upload and Next take the place of Cancel when they show.
@@ -83,7 +78,7 @@ CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(pages, 1);
+    layout->addLayout(pages_, 1);
     layout->addLayout(buttons);
     ShowPage(progress_);
 
@@ -94,8 +89,10 @@ CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
 }
 
 CDlgPublishHost::~CDlgPublishHost() {
-    // The dialog closes only after its workers ended; a disc thread that is still there has
-    // posted its end already.
+    // The dialog closes only after its workers ended; a thread that is still there has
+    // posted its end already and is only tidying up.
+    if (starter_.joinable()) starter_.join();
+    if (reaper_.joinable()) reaper_.join();
     if (disc_.joinable()) disc_.join();
     if (run_) run_->Join();
 }
@@ -103,7 +100,19 @@ CDlgPublishHost::~CDlgPublishHost() {
 void CDlgPublishHost::ShowPage(QWidget* page) {
     for (QWidget* p : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(completion_),
                        upload_, account_, info_}) {
-        p->setVisible(p == page);
+        if (p != nullptr) p->setVisible(p == page);
+    }
+}
+
+void CDlgPublishHost::MakeUploadPages() {
+    // Made when an upload comes near: the account page asks the keyring when it is made.
+    if (upload_ != nullptr) return;
+    upload_ = HeldPage("CDlgUpload", this);
+    account_ = HeldPage("CNimbaloID", this);
+    info_ = HeldPage("CNimbaloInfo", this);
+    for (QWidget* page : {upload_, account_, info_}) {
+        page->hide();
+        pages_->addWidget(page, 1);
     }
 }
 
@@ -143,20 +152,27 @@ void CDlgPublishHost::showEvent(QShowEvent* event) {
 }
 
 bool CDlgPublishHost::StartWork(QStringList& problems) {
-    run_ = std::make_unique<publish::ClassicPublishRun>(project_);
-    if (cancel_ == nullptr || !run_->Start(sink_, *cancel_)) {
-        for (const std::string& p : run_->Problems()) problems << QString::fromStdString(p);
-        if (problems.isEmpty()) problems << tr("The publish run could not start.");
+    if (cancel_ == nullptr) {
+        problems << tr("The publish run could not start.");
         return false;
     }
+    run_ = std::make_unique<publish::ClassicPublishRun>(project_);
+    // The skeleton is built off the window thread, which keeps drawing meanwhile.
+    starter_ = std::thread([this] {
+        if (!run_->Start(sink_, *cancel_)) sink_.Post(WM_HOST_START_FAILED, 0, 0);
+    });
     return true;
 }
 
 QStringList CDlgPublishHost::JoinWork() {
     QStringList problems;
+    if (starter_.joinable()) starter_.join();
     if (run_) {
-        run_->Join();
         for (const std::string& p : run_->Problems()) problems << QString::fromStdString(p);
+        // The builder has posted its end; what is left is tidying up its files.
+        publish::ClassicPublishRun* run = run_.get();
+        if (reaper_.joinable()) reaper_.join();
+        reaper_ = std::thread([run] { run->Join(); });
     }
     return problems;
 }
@@ -195,6 +211,15 @@ void CDlgPublishHost::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
         case WM_PUBLISH_STOPPED:
             OnPublishStopped();
             break;
+        case WM_HOST_START_FAILED: {
+            if (starter_.joinable()) starter_.join();
+            working_ = false;
+            QStringList problems;
+            for (const std::string& p : run_->Problems()) problems << QString::fromStdString(p);
+            Fail(tr("The slide show could not be made:\n%1").arg(problems.join('\n')));
+            QDialog::done(Rejected);
+            break;
+        }
         case WM_PUBLISH_SAVING:
             progress_->SetBarText(tr("Creating SWF file in progress..."));
             break;
@@ -344,6 +369,7 @@ void CDlgPublishHost::OnBurnDone(int result) {
 }
 
 void CDlgPublishHost::OnUploadBegin() {
+    MakeUploadPages();
     int stored = 0;
     if (account_->metaObject()->indexOfMethod("HasStoredAccount()") >= 0) {
         QMetaObject::invokeMethod(account_, "HasStoredAccount", Q_RETURN_ARG(int, stored));

@@ -15,6 +15,7 @@
 class CAlbumProject;
 class CDriveManager;
 class QPushButton;
+class QVBoxLayout;
 
 namespace publish {
 class ClassicPublishRun;
@@ -33,6 +34,8 @@ class CDlgPublishHost : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 138;
+    // The classic run's skeleton could not be built.
+    static constexpr std::uint32_t WM_HOST_START_FAILED = 0x7F9;
 
     explicit CDlgPublishHost(CAlbumProject& project, QWidget* parent = nullptr);
     ~CDlgPublishHost() override;
@@ -43,6 +46,7 @@ public:
 
     CDlgPublishProgress* ProgressPage() const { return progress_; }
     CDlgPublishOK* CompletionPage() const { return completion_; }
+    // The upload, account and album pages are made when an upload begins (null before).
     QWidget* UploadPage() const { return upload_; }
     QWidget* AccountPage() const { return account_; }
     QWidget* InfoPage() const { return info_; }
@@ -86,6 +90,7 @@ private:
     void OnUploadFinished();
     void StartDiscThread();
     void ShowPage(QWidget* page);
+    void MakeUploadPages();
     void Fail(const QString& text);
     static void SetPercent(CDlgPublishProgress* page, std::uintptr_t done, std::intptr_t count,
                            const QString& format);
@@ -103,6 +108,9 @@ private:
     QPushButton* nextButton_ = nullptr;
     std::unique_ptr<publish::ClassicPublishRun> run_;
     std::unique_ptr<app::QtMessageSink> progressSink_;
+    QVBoxLayout* pages_ = nullptr;
+    std::thread starter_;
+    std::thread reaper_;
     std::thread disc_;
     std::mutex discMutex_;
     std::string discError_;

@@ -216,6 +216,9 @@ TEST_F(UploadHostTest, CancelDuringTheUploadAsksAndStopsIt) {
     Publish([&](publishui::CDlgPublishHost& host) {
         QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return arrived > 0; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(WaitUntil([&] {
+            return Upload(host)->StatusText()->text().startsWith(QStringLiteral("Uploading file"));
+        }));
         Screenshot(&host, QStringLiteral("publish-host-uploading"));
         boxes.answers.push_back(QMessageBox::Yes);
         QTest::mouseClick(host.CancelButton(), Qt::LeftButton);
