@@ -298,4 +298,47 @@ TEST_F(PublishStepTest, ATemplateProjectWritesItsShowFolder) {
     EXPECT_EQ(fs::path(opened).filename(), "myalbum.html");
 }
 
+TEST_F(PublishStepTest, CancellingATemplateShowClosesWhenTheJobHasStopped) {
+    FillProject(project, dir, 12);
+    MakeTemplateProject(project, "fun", "party.xml");
+    publishui::CDlgPublish* page = MakePage();
+    page->runHost = [&](QDialog& dialog) {
+        return DriveHost(dialog, [&](publishui::CDlgPublishHost& host) {
+            ASSERT_TRUE(WaitUntil([&] { return !host.ProgressPage()->Status().isEmpty(); }));
+            boxes.answers.push_back(QMessageBox::Yes);
+            // Escape asks the same question as Cancel.
+            QTest::keyClick(&host, Qt::Key_Escape);
+        });
+    };
+    QTest::mouseClick(page->PublishButton(), Qt::LeftButton);
+    EXPECT_EQ(page->LastHostResult(), QDialog::Rejected);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.All().toStdString();
+    EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Confirm"));
+}
+
+TEST_F(PublishStepTest, TheCompletionPagesUploadButtonLeadsToTheAccountStep) {
+    app::RegisterPageFactory(QStringLiteral("CNimbaloID"), [](QWidget* parent) {
+        auto* page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("FakeAccountPage"));
+        return page;
+    });
+    publishui::CDlgPublish* page = MakePage();
+    page->runHost = [&](QDialog& dialog) {
+        return DriveHost(dialog, [&](publishui::CDlgPublishHost& host) {
+            ASSERT_TRUE(WaitUntil([&] { return host.CloseButton()->isEnabled(); },
+                                  std::chrono::seconds(120)));
+            EXPECT_EQ(host.AccountPage(), nullptr);
+            QTest::mouseClick(host.CompletionPage()->UploadButton(), Qt::LeftButton);
+            ASSERT_TRUE(WaitUntil([&] { return host.AccountPage() != nullptr; }));
+            EXPECT_TRUE(host.AccountPage()->isVisible());
+            EXPECT_FALSE(host.CompletionPage()->isVisible());
+            EXPECT_TRUE(host.NextButton()->isVisible());
+            EXPECT_TRUE(host.CloseButton()->isEnabled());
+            QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+        });
+    };
+    QTest::mouseClick(page->PublishButton(), Qt::LeftButton);
+    EXPECT_EQ(page->LastHostResult(), QDialog::Accepted);
+}
+
 }  // namespace
