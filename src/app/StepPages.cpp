@@ -4,7 +4,13 @@
 #include "disc/ui/CDlgBurnDisc.h"
 #include "document/AlbumProject.h"
 #include "publish/ui/CDialogStepPublish.h"
+#include "steps/music/CDialogStepThemeNewBkMusic.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
+#include "steps/photo/CDlgEditor.h"
+#include "steps/photo/CPanelStep1Top.h"
+#include "steps/theme/CDialogStepThemeContainer.h"
+#include "steps/transition/CDialogTransitionEffect.h"
 #include "web/ui/CDlgUpload.h"
 #include "web/ui/CNimbaloInfo.h"
 #include "web/ui/NimbaloID.h"
@@ -20,6 +26,15 @@ namespace {
 // step page is built.
 void RegisterHeldPages() {
     static const bool registered = [] {
+        RegisterPageFactory(QStringLiteral("CDialogTransitionEffect"), [](QWidget* parent) {
+            return new steps::CDialogTransitionEffect(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogThemeMusic"), [](QWidget* parent) {
+            return new steps::CDialogThemeMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
+        });
         // The publish step's burn page and the publish hosts' upload and account pages.
         RegisterPageFactory(QStringLiteral("CDlgBurnDisc"), [](QWidget* parent) {
             return new discui::CDlgBurnDisc(GetAlbumProject(), parent);
@@ -50,15 +65,22 @@ void RegisterHeldPages() {
 QWidget* CreateStepPage(StepPage step, QWidget* parent) {
     RegisterHeldPages();
     switch (step) {
-        case StepPage::Photo:
+        case StepPage::Photo: {
             // The page registers itself and its parts in the window registry.
-            return new steps::CDialogStepPhoto(GetAlbumProject(), parent);
+            auto* page = new steps::CDialogStepPhoto(GetAlbumProject(), parent);
+            QWidget* transitions =
+                CreateRegisteredPage(QStringLiteral("CDialogTransitionEffect"), page->TopPanel());
+            page->TopPanel()->SetTransitionPage(transitions);
+            // The one selected photo's effect and durations show on the transition page.
+            if (auto* effects = qobject_cast<steps::CDialogTransitionEffect*>(transitions)) {
+                QObject::connect(
+                    page->Editor(), &steps::CDlgEditor::photoTransitionShown, effects,
+                    [effects](_PHOTO_LIST_NODE* node) { effects->ShowPhotoTransition(node); });
+            }
+            return page;
+        }
         case StepPage::Theme:
-            return new CStepPlaceholder(
-                QObject::tr("Select slideshow theme and flash settings"),
-                QObject::tr("The theme step (themes, transitions, music and movie settings) is "
-                            "not built yet."),
-                parent);
+            return new steps::CDialogStepThemeContainer(GetAlbumProject(), parent);
         case StepPage::Publish:
             return new publishui::CDialogStepPublish(GetAlbumProject(), parent);
     }
@@ -66,7 +88,7 @@ QWidget* CreateStepPage(StepPage step, QWidget* parent) {
 }
 
 bool IsRealStepPage(StepPage step) {
-    return step == StepPage::Photo || step == StepPage::Publish;
+    return step == StepPage::Photo || step == StepPage::Theme || step == StepPage::Publish;
 }
 
 }  // namespace app
