@@ -3,12 +3,14 @@
 #include "app/StepPlaceholder.h"
 #include "disc/ui/CDlgBurnDisc.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "publish/ui/CDialogStepPublish.h"
 #include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPanelStep1Top.h"
+#include "steps/template/CDialogStepThemeNew.h"
 #include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/transition/CDialogTransitionEffect.h"
 #include "web/ui/CDlgUpload.h"
@@ -34,6 +36,10 @@ void RegisterHeldPages() {
         });
         RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
             return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNew"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNew(GetThemeTemplateManager(), &GetAlbumProject(),
+                                                  parent);
         });
         // The publish step's burn page and the publish hosts' upload and account pages.
         RegisterPageFactory(QStringLiteral("CDlgBurnDisc"), [](QWidget* parent) {
