@@ -277,10 +277,10 @@ TEST_F(PublishStepTest, ATemplateProjectWritesItsShowFolder) {
     std::string opened;
     page->runHost = [&](QDialog& dialog) {
         return DriveHost(dialog, [&](publishui::CDlgPublishHost& host) {
-            ASSERT_TRUE(WaitUntil([&] { return host.CloseButton()->isEnabled(); },
-                                  std::chrono::seconds(120)))
-                << host.FailureText().toStdString();
-            EXPECT_TRUE(host.CompletionPage()->isVisible());
+            ASSERT_TRUE(
+                WaitUntil([&] { return host.CloseButton()->isEnabled() || !host.isVisible(); },
+                          std::chrono::seconds(120)));
+            ASSERT_TRUE(host.CompletionPage()->isVisible()) << host.FailureText().toStdString();
             host.CompletionPage()->launcher = [&](const std::string& target, std::string*) {
                 opened = target;
                 return true;
