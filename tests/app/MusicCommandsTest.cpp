@@ -1,6 +1,7 @@
 // The Music menu and Save with the two music pages, in either theme style.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -50,12 +51,18 @@ void AnswerFileDialog(const QString& file) {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, file] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        }
         if (!dialog) return;
         timer->stop();
         timer->deleteLater();
+        // The folder first, then the name, as a user does.
+        dialog->setDirectory(QFileInfo(file).absolutePath());
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QTest::keyClicks(name, file);
+        name->setFocus();
+        QTest::keyClicks(name, QFileInfo(file).fileName());
         QTest::keyClick(name, Qt::Key_Return);
     });
     timer->start();

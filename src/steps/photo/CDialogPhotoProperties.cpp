@@ -45,10 +45,17 @@ CDialogPhotoProperties::CDialogPhotoProperties(CAlbumProject& project, QWidget* 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 14, 16, 14);
     grid->setHorizontalSpacing(10);
-    grid->addWidget(new QLabel(tr("Title:"), this), 0, 0);
+    // The labels are the edits' buddies: screen readers and Alt+letter find the edits by them.
+    auto* titleLabel = new QLabel(tr("&Title:"), this);
+    titleLabel->setBuddy(title_);
+    auto* descriptionLabel = new QLabel(tr("&Description:"), this);
+    descriptionLabel->setBuddy(description_);
+    link_->setAccessibleName(tr("URL:"));
+    grid->addWidget(titleLabel, 0, 0);
     grid->addWidget(title_, 0, 1);
-    grid->addWidget(new QLabel(tr("Description:"), this), 1, 0, Qt::AlignTop);
+    grid->addWidget(descriptionLabel, 1, 0, Qt::AlignTop);
     grid->addWidget(description_, 1, 1);
+    description_->setTabChangesFocus(true);
     auto* group = new QGroupBox(tr("URL:"), this);
     auto* row = new QHBoxLayout(group);
     row->addWidget(link_, 1);

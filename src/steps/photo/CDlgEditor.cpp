@@ -67,6 +67,7 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
     delegate_ = new CTimelineDelegate(list_, project_,
                                       [this](const std::string& path) { RequestThumbnail(path); });
     list_->setItemDelegate(delegate_);
+    list_->setAccessibleName(tr("Timeline"));
 
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("refusalNotice"));

@@ -13,11 +13,12 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
-#include "widgets/controls/SizerBar.h"
-#include "widgets/core/UIDataManager.h"
 #include "document/AlbumProject.h"
 #include "document/AppSettings.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
+#include "steps/photo/ItemsLaidOut.h"
+#include "widgets/controls/SizerBar.h"
+#include "widgets/core/UIDataManager.h"
 
 #include <algorithm>
 
@@ -47,6 +48,8 @@ CExplorerBar::CExplorerBar(CAlbumProject& project, QWidget* parent)
     tree_->setDragEnabled(false);
     tree_->setFrameShape(QFrame::NoFrame);
     tree_->setAnimated(false);
+    tree_->setAccessibleName(tr("Folders"));
+    KeepItemsLaidOut(tree_);
 
     list_ = new CExplorerFileListCtrl(project_, this);
 

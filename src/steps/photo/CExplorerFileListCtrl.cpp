@@ -14,13 +14,15 @@
 #include <algorithm>
 #include <thread>
 
-#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "steps/photo/CExplorerFilterProxy.h"
+#include "steps/photo/CExplorerIconView.h"
 #include "steps/photo/FitIntoBox.h"
+#include "steps/photo/ItemsLaidOut.h"
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/QtImage.h"
 #include "steps/photo/ThumbnailLoader.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace steps {
 
@@ -98,7 +100,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     proxy_->setDynamicSortFilter(true);
     proxy_->sort(0);
 
-    iconView_ = new QListView(this);
+    iconView_ = new CExplorerIconView(this);
     iconView_->setObjectName(QStringLiteral("explorerIcons"));
     iconView_->setModel(proxy_);
     iconView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -108,6 +110,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     iconView_->setMovement(QListView::Static);
     iconView_->setUniformItemSizes(true);
     iconView_->setFrameShape(QFrame::NoFrame);
+    iconView_->setAccessibleName(tr("Photos"));
 
     detailsView_ = new QTreeView(this);
     detailsView_->setObjectName(QStringLiteral("explorerDetails"));
@@ -119,6 +122,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     detailsView_->setDragEnabled(true);
     detailsView_->setDragDropMode(QAbstractItemView::DragOnly);
     detailsView_->setFrameShape(QFrame::NoFrame);
+    detailsView_->setAccessibleName(tr("Photos"));
     detailsView_->setSortingEnabled(false);
     detailsView_->header()->resizeSection(0, 200);
     detailsView_->header()->resizeSection(1, 80);
@@ -132,6 +136,7 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
 
+    KeepItemsLaidOut(detailsView_);
     connect(fs_, &QFileSystemModel::directoryLoaded, this,
             &CExplorerFileListCtrl::OnDirectoryLoaded);
     connect(iconView_, &QAbstractItemView::doubleClicked, this,
@@ -164,7 +169,11 @@ void CExplorerFileListCtrl::FillFolder(const std::string& folderIn) {
     folder_ = folder;
     const QString root =
         QString::fromStdString(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
+    proxy_->SetListedFolder(root);
     const QModelIndex rootIndex = proxy_->mapFromSource(fs_->setRootPath(root));
+    // The views lay out their items later; their accessibility interfaces must not read
+    // the old ones in between.
+    detailsView_->doItemsLayout();
     iconView_->setRootIndex(rootIndex);
     detailsView_->setRootIndex(rootIndex);
     iconView_->clearSelection();

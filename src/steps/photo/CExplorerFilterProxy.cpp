@@ -13,12 +13,18 @@ CExplorerFilterProxy::CExplorerFilterProxy(QObject* parent) : QSortFilterProxyMo
     setSortCaseSensitivity(Qt::CaseInsensitive);
 }
 
+void CExplorerFilterProxy::SetListedFolder(const QString& folder) {
+    if (folder == listed_) return;
+    listed_ = folder;
+    invalidateFilter();
+}
+
 bool CExplorerFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     const auto* fs = qobject_cast<const QFileSystemModel*>(sourceModel());
     if (!fs) return true;
     const QModelIndex i = fs->index(sourceRow, 0, sourceParent);
     // Only the listed folder's children are filtered; its ancestors must stay to reach it.
-    if (sourceParent != fs->index(fs->rootPath())) return true;
+    if (listed_.isEmpty() || sourceParent != fs->index(listed_)) return true;
     if (fs->isDir(i)) return true;
     return HasPhotoExtension(fs->fileName(i).toStdString());
 }

@@ -11,12 +11,21 @@ class CExplorerFilterProxy : public QSortFilterProxyModel {
 public:
     explicit CExplorerFilterProxy(QObject* parent = nullptr);
 
+    // The folder whose children are filtered. Set it before the file-system model lists the
+    // folder: the filter then changes with the usual model signals, never behind the back of
+    // the views (whose accessibility interfaces hold the proxy's indexes).
+    void SetListedFolder(const QString& folder);
+    const QString& ListedFolder() const { return listed_; }
+
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QString listed_;
 };
 
 }  // namespace steps

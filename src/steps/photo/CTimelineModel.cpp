@@ -23,6 +23,11 @@ QVariant CTimelineModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(PhotoLabel(path));
+        case Qt::AccessibleTextRole: {
+            // Screen readers read the photo's title, the file's name while it has none.
+            const std::string title(image::NodeText(node->szTitle));
+            return QString::fromStdString(title.empty() ? PhotoLabel(path) : title);
+        }
         case Qt::ToolTipRole:
         case PathRole:
             return QString::fromStdString(path);

@@ -1,5 +1,8 @@
 #include "widgets/controls/ColorPickerButton.h"
 
+#include "widgets/controls/AccessibleControl.h"
+#include "widgets/core/AccessibleFactory.h"
+
 #include "widgets/core/WindowMessage.h"
 
 #include <QApplication>
@@ -154,6 +157,7 @@ CColorPickerButton::CColorPickerButton(QWidget* parent, int controlId)
           const QColor c = QColorDialog::getColor(Qt::black, owner, QStringLiteral("Color"));
           return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
       }) {
+    RegisterAccessibleFactory(&CColorPickerButton::staticMetaObject, &CreateAccessibleColorPicker);
     connect(this, &QPushButton::clicked, this, &CColorPickerButton::RunPopup);
 }
 

@@ -1,5 +1,8 @@
 #include "widgets/controls/GradientLabel.h"
 
+#include "widgets/controls/AccessibleControl.h"
+#include "widgets/core/AccessibleFactory.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -18,6 +21,7 @@ QFont CaptionFont() {
 }  // namespace
 
 CGradientLabel::CGradientLabel(QWidget* parent) : QWidget(parent) {
+    RegisterAccessibleFactory(&CGradientLabel::staticMetaObject, &CreateAccessibleGradientLabel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(24);
 }

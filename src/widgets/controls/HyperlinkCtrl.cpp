@@ -1,8 +1,12 @@
 #include "widgets/controls/HyperlinkCtrl.h"
 
+#include "widgets/controls/AccessibleControl.h"
+#include "widgets/core/AccessibleFactory.h"
+
 #include "platform/Launcher.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 
@@ -24,10 +28,13 @@ CHyperlinkCtrl::OpenResult OpenWithLauncher(const std::string& url) {
 
 CHyperlinkCtrl::CHyperlinkCtrl(const QString& text, QWidget* parent)
     : QLabel(text, parent), opener_(OpenWithLauncher) {
+    RegisterAccessibleFactory(&CHyperlinkCtrl::staticMetaObject, &CreateAccessibleHyperlink);
     setCursor(Qt::PointingHandCursor);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAttribute(Qt::WA_Hover);
+    // A link is reached with Tab and opened with Enter or Space, as in a browser.
+    setFocusPolicy(Qt::StrongFocus);
     ApplyColor();
 }
 
@@ -177,6 +184,18 @@ void CHyperlinkCtrl::leaveEvent(QEvent* event) {
 void CHyperlinkCtrl::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Open();
+}
+
+void CHyperlinkCtrl::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (!event->isAutoRepeat()) Open();
+            return;
+        default:
+            QLabel::keyPressEvent(event);
+    }
 }
 
 void CHyperlinkCtrl::Open() {

@@ -1,5 +1,8 @@
 #include "widgets/controls/IconButton.h"
 
+#include "widgets/controls/AccessibleControl.h"
+#include "widgets/core/AccessibleFactory.h"
+
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -8,7 +11,9 @@
 
 namespace app {
 
-CIconButton::CIconButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+CIconButton::CIconButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    RegisterAccessibleFactory(&CIconButton::staticMetaObject, &CreateAccessibleIconButton);
+}
 
 bool CIconButton::SetIcon(const QString& path, int width, int height) {
     QIcon icon(path);

@@ -1,13 +1,17 @@
 #include "widgets/controls/ImageButtonStrip.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
 
+#include "widgets/controls/AccessibleImageButtonStrip.h"
+#include "widgets/core/AccessibleFactory.h"
 #include "widgets/core/Skin.h"
 #include "widgets/core/StringTable.h"
 #include "widgets/core/WindowMessage.h"
@@ -17,6 +21,9 @@ namespace app {
 CImageButtonStrip::CImageButtonStrip(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Tab reaches the strip, a click leaves the focus where it was (as toolbar buttons do).
+    setFocusPolicy(Qt::TabFocus);
+    RegisterAccessibleFactory(&staticMetaObject, &CreateAccessibleImageButtonStrip);
 }
 
 void CImageButtonStrip::SetButtons(int count, const _STRIP_BUTTON_INFO* info,
@@ -28,9 +35,14 @@ void CImageButtonStrip::SetButtons(int count, const _STRIP_BUTTON_INFO* info,
     sizeNormal = bmpNormal.isNull() ? QSize(0, 0) : bmpNormal.size();
     nHover = -1;
     nPressed = -1;
+    nFocus = -1;
     nButtons = std::clamp(count, 0, kMaxButtons);
     std::copy_n(info, nButtons, buttons.begin());
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
 }
 
 void CImageButtonStrip::SetNotify(QObject* window, std::uint32_t message) {
@@ -41,9 +53,13 @@ void CImageButtonStrip::SetNotify(QObject* window, std::uint32_t message) {
 void CImageButtonStrip::SetEnabled(int id, bool enabled, bool redraw) {
     for (int i = 0; i < nButtons; ++i) {
         if (buttons[i].nID == id) {
+            const bool changed = (buttons[i].bEnabled != 0) != enabled;
             buttons[i].bEnabled = enabled ? 1 : 0;
             if (redraw) {
                 update();
+            }
+            if (changed) {
+                NotifyAccessibleState(i);
             }
             return;
         }
@@ -60,7 +76,10 @@ void CImageButtonStrip::EnableButton(int id, bool redraw) {
 
 void CImageButtonStrip::EnableAllButtons(bool redraw) {
     for (int i = 0; i < nButtons; ++i) {
-        buttons[i].bEnabled = 1;
+        if (!buttons[i].bEnabled) {
+            buttons[i].bEnabled = 1;
+            NotifyAccessibleState(i);
+        }
     }
     if (redraw) {
         update();
@@ -88,6 +107,115 @@ QString CImageButtonStrip::ToolTipAt(const QPoint& pos) const {
     // Disabled buttons keep their tooltips.
     const int index = HitTest(pos, false);
     return index < 0 ? QString() : toolTipText(buttons[index].nTooltipID);
+}
+
+QString CImageButtonStrip::ButtonText(int index) const {
+    if (index < 0 || index >= nButtons) {
+        return {};
+    }
+    const int id = buttons[index].nTooltipID;
+    return toolTipText ? toolTipText(id) : LoadResString(id);
+}
+
+bool CImageButtonStrip::PressButton(int index) {
+    if (index < 0 || index >= nButtons || !buttons[index].bEnabled) {
+        return false;
+    }
+    if (hNotifyWnd) {
+        QCoreApplication::postEvent(
+            hNotifyWnd,
+            new WindowMessageEvent(nNotifyMsg, static_cast<std::uintptr_t>(buttons[index].nID), 0));
+    }
+    return true;
+}
+
+void CImageButtonStrip::NotifyAccessibleState(int index) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(index);
+    QAccessible::updateAccessibility(&event);
+}
+
+int CImageButtonStrip::NextEnabled(int from, int step) const {
+    for (int i = from + step; i >= 0 && i < nButtons; i += step) {
+        if (buttons[i].bEnabled) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CImageButtonStrip::SetFocusIndex(int index) {
+    if (index < -1 || index >= nButtons || index == nFocus) {
+        return;
+    }
+    nFocus = index;
+    update();
+    if (index >= 0 && hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CImageButtonStrip::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (nFocus < 0 || nFocus >= nButtons || !buttons[nFocus].bEnabled) {
+        const bool back = event->reason() == Qt::BacktabFocusReason;
+        const int first = back ? NextEnabled(nButtons, -1) : NextEnabled(-1, 1);
+        nFocus = -1;
+        SetFocusIndex(first);
+    } else if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(nFocus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    update();
+}
+
+void CImageButtonStrip::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void CImageButtonStrip::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            if (const int i = NextEnabled(nFocus < 0 ? nButtons : nFocus, -1); i >= 0) {
+                SetFocusIndex(i);
+            }
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            if (const int i = NextEnabled(nFocus, 1); i >= 0) {
+                SetFocusIndex(i);
+            }
+            return;
+        case Qt::Key_Home:
+            if (const int i = NextEnabled(-1, 1); i >= 0) {
+                SetFocusIndex(i);
+            }
+            return;
+        case Qt::Key_End:
+            if (const int i = NextEnabled(nButtons, -1); i >= 0) {
+                SetFocusIndex(i);
+            }
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat() && nFocus >= 0) {
+                PressButton(nFocus);
+            }
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 QRect CImageButtonStrip::ButtonRect(int index) const {
@@ -182,6 +310,13 @@ void CImageButtonStrip::mouseReleaseEvent(QMouseEvent* event) {
 void CImageButtonStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawButtons(painter);
+    if (hasFocus() && nFocus >= 0 && nFocus < nButtons) {
+        // The keyboard's button: a dotted frame inside its picture.
+        QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(ButtonRect(nFocus).adjusted(3, 3, -4, -4));
+    }
 }
 
 void CImageButtonStrip::DrawButtons(QPainter& painter) {

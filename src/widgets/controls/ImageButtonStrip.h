@@ -60,6 +60,18 @@ public:
     // The tooltip of the button under `pos`, empty when none (or tooltips are not created).
     QString ToolTipAt(const QPoint& pos) const;
 
+    // Buttons by index in array order, for the keyboard and the accessibility tree.
+    const _STRIP_BUTTON_INFO& ButtonInfo(int index) const { return buttons[index]; }
+    QRect ButtonRect(int index) const;
+    // The button's name: its tooltip text (also before CreateToolTips).
+    QString ButtonText(int index) const;
+    // Reports a click of the button as a mouse release over it would; false when the button
+    // is disabled or unknown (nothing is posted then).
+    bool PressButton(int index);
+    // The button the keyboard is on, -1 for none; Space or Enter presses it.
+    int FocusIndex() const { return nFocus; }
+    void SetFocusIndex(int index);
+
     // Paints the strip.
     virtual void DrawButtons(QPainter& painter);
 
@@ -70,10 +82,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int HitTest(const QPoint& pos, bool enabledOnly) const;
-    QRect ButtonRect(int index) const;
+    // The next enabled button from `from` in direction `step` (+1/-1), or -1.
+    int NextEnabled(int from, int step) const;
+    void NotifyAccessibleState(int index);
     void SetEnabled(int id, bool enabled, bool redraw);
 
     int nButtons = 0;
@@ -82,6 +99,7 @@ private:
     QSize sizeNormal{0, 0};
     int nHover = -1;
     int nPressed = -1;
+    int nFocus = -1;
     QPointer<QObject> hNotifyWnd;
     std::uint32_t nNotifyMsg = 0;
     bool bCaptured = false;

@@ -1,10 +1,14 @@
 #include "widgets/controls/StatusLabel.h"
 
+#include "widgets/controls/AccessibleControl.h"
+#include "widgets/core/AccessibleFactory.h"
+
 #include <QPainter>
 
 namespace app {
 
 CStatusLabel::CStatusLabel(QWidget* parent) : QWidget(parent) {
+    RegisterAccessibleFactory(&CStatusLabel::staticMetaObject, &CreateAccessibleStatusLabel);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
 }

@@ -1,5 +1,8 @@
 #include "widgets/controls/TextProgressCtrl.h"
 
+#include "widgets/controls/AccessibleControl.h"
+#include "widgets/core/AccessibleFactory.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -16,6 +19,7 @@ QColor FromColorref(COLORREF c) {
 }  // namespace
 
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent) {
+    RegisterAccessibleFactory(&CTextProgressCtrl::staticMetaObject, &CreateAccessibleTextProgress);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
