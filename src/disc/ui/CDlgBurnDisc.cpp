@@ -84,12 +84,16 @@ CDlgBurnDisc::CDlgBurnDisc(CAlbumProject& project, QWidget* parent)
     note_->hide();
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("CD/DVD Recorder:"), this), 0, 0);
-    grid->addWidget(recorder_, 0, 1);
-    grid->addWidget(new QLabel(tr("Speed:"), this), 1, 0);
-    grid->addWidget(speed_, 1, 1);
-    grid->addWidget(new QLabel(tr("Label:"), this), 2, 0);
-    grid->addWidget(label_, 2, 1);
+    // Each field is named by its label for screen readers.
+    auto addRow = [&](int row, const QString& text, QWidget* field) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(field);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+    };
+    addRow(0, tr("CD/DVD Recorder:"), recorder_);
+    addRow(1, tr("Speed:"), speed_);
+    addRow(2, tr("Label:"), label_);
     grid->addWidget(test_, 3, 1);
     grid->addWidget(savePhotos_, 4, 1);
     grid->setColumnStretch(1, 1);
