@@ -1,8 +1,10 @@
 #include "app/StepPages.h"
 
 #include "app/StepPlaceholder.h"
+#include "disc/ui/CDlgBurnDisc.h"
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "publish/ui/CDialogStepPublish.h"
 #include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
@@ -11,6 +13,10 @@
 #include "steps/template/CDialogStepThemeNew.h"
 #include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/transition/CDialogTransitionEffect.h"
+#include "web/ui/CDlgUpload.h"
+#include "web/ui/CNimbaloInfo.h"
+#include "web/ui/NimbaloID.h"
+#include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/PageFactory.h"
 
 namespace app {
@@ -34,6 +40,24 @@ void RegisterHeldPages() {
         RegisterPageFactory(QStringLiteral("CDialogStepThemeNew"), [](QWidget* parent) {
             return new steps::CDialogStepThemeNew(GetThemeTemplateManager(), &GetAlbumProject(),
                                                   parent);
+        });
+        // The publish step's burn page and the publish hosts' upload and account pages.
+        RegisterPageFactory(QStringLiteral("CDlgBurnDisc"), [](QWidget* parent) {
+            return new discui::CDlgBurnDisc(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDlgUpload"), [](QWidget* parent) {
+            return new webui::CDlgUpload(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CNimbaloID"), [](QWidget* parent) {
+            auto* page = new webui::CNimbaloID(parent);
+            page->messageBox = [](QWidget* owner, const QString& text) {
+                ShowMessageBox(owner, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
+                               text);
+            };
+            return page;
+        });
+        RegisterPageFactory(QStringLiteral("CNimbaloInfo"), [](QWidget* parent) {
+            return new webui::CNimbaloInfo(GetAlbumProject(), parent);
         });
         return true;
     }();
@@ -64,17 +88,13 @@ QWidget* CreateStepPage(StepPage step, QWidget* parent) {
         case StepPage::Theme:
             return new steps::CDialogStepThemeContainer(GetAlbumProject(), parent);
         case StepPage::Publish:
-            return new CStepPlaceholder(
-                QObject::tr("Build slideshow, upload or burn disc"),
-                QObject::tr("The publish step (building the slide show, burning a disc, "
-                            "uploading) is not built yet."),
-                parent);
+            return new publishui::CDialogStepPublish(GetAlbumProject(), parent);
     }
     return nullptr;
 }
 
 bool IsRealStepPage(StepPage step) {
-    return step == StepPage::Photo || step == StepPage::Theme;
+    return step == StepPage::Photo || step == StepPage::Theme || step == StepPage::Publish;
 }
 
 }  // namespace app

@@ -108,13 +108,13 @@ bool CheckTemplate(CThemeTemplateManager& templates, std::vector<std::string>& p
     return problems.empty();
 }
 
-HeadlessResult PublishTemplate(CAlbumProject& project, platform::MessageSink& sink,
-                               platform::ManualResetEvent& cancel) {
-    HeadlessResult result;
-    CThemeTemplateManager& templates = *GetThemeTemplateManager();
-    if (!SelectProjectTemplate(project, templates, result.problems) ||
-        !CheckTemplate(templates, result.problems)) {
-        return result;
+}  // namespace
+
+bool PrepareTemplateShow(CAlbumProject& project, CThemeTemplateManager& templates,
+                         std::vector<std::string>& problems) {
+    if (!SelectProjectTemplate(project, templates, problems) ||
+        !CheckTemplate(templates, problems)) {
+        return false;
     }
     CThemeTemplateItem_Root& root = *templates.GetRoot();
     root.SetOutputHtmlName(project.GetHtmlFileName());
@@ -125,13 +125,24 @@ HeadlessResult PublishTemplate(CAlbumProject& project, platform::MessageSink& si
     std::error_code ec;
     if (std::filesystem::is_directory(album, ec) &&
         !DeleteFolderTree(album, {project.GetOutputFolder()}, &error)) {
-        result.problems.push_back("The old slide-show folder cannot be replaced: " + error);
-        return result;
+        problems.push_back("The old slide-show folder cannot be replaced: " + error);
+        return false;
     }
     if (!CreateFolderTree(album, &error)) {
-        result.problems.push_back(error);
-        return result;
+        problems.push_back(error);
+        return false;
     }
+    return true;
+}
+
+namespace {
+
+HeadlessResult PublishTemplate(CAlbumProject& project, platform::MessageSink& sink,
+                               platform::ManualResetEvent& cancel) {
+    HeadlessResult result;
+    CThemeTemplateManager& templates = *GetThemeTemplateManager();
+    if (!PrepareTemplateShow(project, templates, result.problems)) return result;
+    const std::string album = project.GetAlbumFolder();
 
     EndWatchingSink watcher(sink);
     platform::ManualResetEvent done(true);

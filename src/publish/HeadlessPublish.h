@@ -8,6 +8,7 @@
 #include <vector>
 
 class CAlbumProject;
+class CThemeTemplateManager;
 
 namespace publish {
 
@@ -28,5 +29,11 @@ struct HeadlessResult {
 HeadlessResult PublishByThemeStyle(CAlbumProject& project, const std::string& outDir,
                                    platform::MessageSink& sink, platform::ManualResetEvent& cancel,
                                    PublishPrompt& prompt);
+
+// Before a template show is written: makes the project's template the current one (reading
+// the gallery when nobody did), refuses a template that cannot make a show, gives it the
+// output names and empties the slide-show folder. False with the reasons in `problems`.
+bool PrepareTemplateShow(CAlbumProject& project, CThemeTemplateManager& templates,
+                         std::vector<std::string>& problems);
 
 }  // namespace publish

@@ -49,11 +49,15 @@ bool IsEmptyEntry(const _PHOTO_LIST_NODE* node) {
 // Hidden files and folders and symbolic links are left out, and so are the skipped page and
 // the archive itself.
 bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::string& archiveFolder,
-                    const std::string& skipName, const fs::path& archive) {
+                    const std::string& skipName, const fs::path& archive,
+                    std::vector<std::string>& failed) {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
     for (const auto& e : fs::directory_iterator(folder, ec)) entries.push_back(e);
-    if (ec) return false;
+    if (ec) {
+        failed.push_back(folder.string());
+        return false;
+    }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.path().filename() < b.path().filename();
     });
@@ -66,12 +70,15 @@ bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::strin
         if (fs::is_directory(st)) {
             ok = AddFolderToZip(writer, e.path(),
                                 archiveFolder.empty() ? name : archiveFolder + "/" + name, skipName,
-                                archive) &&
+                                archive, failed) &&
                  ok;
         } else if (fs::is_regular_file(st)) {
             if (EqualNoCase(name, skipName)) continue;
             if (fs::equivalent(e.path(), archive, ec)) continue;
-            ok = writer.AddFile(e.path().string(), archiveFolder) && ok;
+            if (!writer.AddFile(e.path().string(), archiveFolder)) {
+                failed.push_back(e.path().string());
+                ok = false;
+            }
         }
     }
     return ok;
@@ -360,30 +367,47 @@ void COutputJob::WriteXmlConfig() {
     }
 }
 
-bool COutputJob::ZipOutput(const std::string& zipPath) {
-    return ZipFolder(zipPath, folder_);
+bool COutputJob::ZipOutput(const std::string& zipPath, std::string* why) {
+    return ZipFolder(zipPath, folder_, why);
 }
 
-bool COutputJob::ZipFolder(const std::string& zipPath, const std::string& folder) {
+bool COutputJob::ZipFolder(const std::string& zipPath, const std::string& folder,
+                           std::string* why) {
     zipSkipName_.clear();
     if (params_.templateManager) {
         const CThemeTemplateItem_Root& root = *params_.templateManager->GetRoot();
         zipSkipName_ =
             root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName();
     }
-    return ZipSlideShowFolder(folder, zipPath, zipSkipName_);
+    return ZipSlideShowFolder(folder, zipPath, zipSkipName_, why);
 }
 
 bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
-                        const std::string& skipName) {
-    if (folder.empty() || zipPath.empty()) return false;
+                        const std::string& skipName, std::string* why) {
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (folder.empty() || zipPath.empty()) return fail("No slide-show folder or archive given.");
     std::error_code ec;
     fs::remove(zipPath, ec);
     const fs::path base = fs::path(WithTrailingSlash(folder));
-    CZipWriter writer(zipPath, base.string(), true);
-    if (!writer.IsOpen()) return false;
-    const bool added = AddFolderToZip(writer, base, "", skipName, fs::absolute(zipPath, ec));
-    return writer.Close() && added;
+    std::vector<std::string> failed;
+    bool written = false;
+    {
+        CZipWriter writer(zipPath, base.string(), true);
+        if (!writer.IsOpen()) return fail("The archive " + zipPath + " cannot be created.");
+        const bool added =
+            AddFolderToZip(writer, base, "", skipName, fs::absolute(zipPath, ec), failed);
+        written = writer.Close() && added;
+    }
+    if (written) return true;
+    // An archive that misses a file must not travel as if it held the whole show.
+    fs::remove(zipPath, ec);
+    if (failed.empty()) return fail("The archive " + zipPath + " could not be written whole.");
+    std::string reason = "These files could not be packed into the archive:";
+    for (const std::string& f : failed) reason += "\n" + f;
+    return fail(reason);
 }
 
 }  // namespace publish

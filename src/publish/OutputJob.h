@@ -19,10 +19,10 @@ namespace publish {
 
 // Zips a slide-show folder into `zipPath` (replaced when it exists): entries named by their
 // path below the folder with '/' between folders, hidden files and folders, symbolic links and
-// files named `skipName` (any case) left out. False when the archive could not be written
-// whole.
+// files named `skipName` (any case) left out. False, with the files that failed in `why`,
+// when the archive could not be written whole; no archive is left then.
 bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
-                        const std::string& skipName);
+                        const std::string& skipName, std::string* why = nullptr);
 
 struct COutputJobParams {
     int fullOutput = 0;   // write everything (publishing)
@@ -61,8 +61,9 @@ public:
     // Zips the slide-show folder into `zipPath` (replaced when it exists), leaving out hidden
     // files and folders, symbolic links and the main HTML page. False when the archive could
     // not be written whole. Call after the job is done.
-    bool ZipOutput(const std::string& zipPath);
-    bool ZipFolder(const std::string& zipPath, const std::string& folder);
+    bool ZipOutput(const std::string& zipPath, std::string* why = nullptr);
+    bool ZipFolder(const std::string& zipPath, const std::string& folder,
+                   std::string* why = nullptr);
     std::string GetZipSkipName() const { return zipSkipName_; }
 
     // How many photos are rendered at once (0: one per core).

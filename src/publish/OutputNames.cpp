@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -44,7 +46,64 @@ bool CompleteName(std::string& name, std::string_view fallback, std::string_view
     return name != before;
 }
 
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsReservedDeviceName(std::string_view name) {
+    const std::string stem = Lower(name.substr(0, name.find('.')));
+    static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul"};
+    for (std::string_view device : kDevices)
+        if (stem == device) return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
 }  // namespace
+
+std::string OutputFileNameProblem(std::string_view name) {
+    if (name.empty()) return {};
+    const std::string shown = "\"" + std::string(name) + "\"";
+    if (SanitizeOutputFileName(name) != name)
+        return "The file name " + shown +
+               " cannot be used: a file name may not hold a path separator (/ or \\), a control "
+               "character or any of : * ? \" < > |.";
+    if (name.find_first_not_of('.') == std::string_view::npos || name.back() == ' ' ||
+        name.back() == '.')
+        return "The file name " + shown +
+               " cannot be used: it may not be only dots or end with "
+               "a dot or a blank.";
+    if (IsReservedDeviceName(name))
+        return "The file name " + shown +
+               " cannot be used: it is a device name that discs and other systems reserve.";
+    return {};
+}
+
+std::string OutputFolderProblem(const std::string& folder) {
+    if (folder.empty()) return "No output folder was given.";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir(folder);
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        return "The output folder " + folder + " cannot be used: it is a file, not a folder.";
+    if (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec))
+        return "The output folder " + folder + " cannot be created: " + ec.message() + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path probe = dir / (".pictavo-write-test-" + std::to_string(attempt));
+        if (fs::exists(probe, ec)) continue;
+        std::FILE* file = std::fopen(probe.c_str(), "wx");
+        if (file == nullptr) {
+            const std::string why = std::error_code(errno, std::generic_category()).message();
+            return "The output folder " + folder + " cannot be written: " + why + ".";
+        }
+        std::fclose(file);
+        fs::remove(probe, ec);
+        return {};
+    }
+    return "The output folder " + folder + " cannot be written.";
+}
 
 std::string SanitizeOutputFileName(std::string_view name) {
     std::string out(name);

@@ -26,6 +26,16 @@ struct OutputNames {
 // systems refuse in names and control characters become '-'.
 std::string SanitizeOutputFileName(std::string_view name);
 
+// Why a name typed for the SWF or HTML file cannot be used as it is, or empty when it can: a
+// path separator or a character other systems refuse, a name of only dots, or a device name
+// such as "CON" or "nul.html" that discs and other systems reserve. An empty name is fine (the
+// default takes its place).
+std::string OutputFileNameProblem(std::string_view name);
+
+// Why nothing can be written into `folder`, or empty when a file could be created there (the
+// folder is made when it is missing; the probe file is removed again).
+std::string OutputFolderProblem(const std::string& folder);
+
 // Completes the names: the project's folder for an empty one, the default names, the ".swf"
 // and ".html" extensions. Returns true when anything changed (the page shows the new values).
 bool NormalizeFileNames(OutputNames& names, const std::string& projectOutputFolder);

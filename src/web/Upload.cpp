@@ -120,12 +120,19 @@ std::string ShortenLink(const std::string& link) {
 }
 
 std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
-                                            const std::function<bool()>& zipAlbum) {
+                                            const std::function<bool()>& zipAlbum,
+                                            std::string* failure) {
     std::vector<std::string> files;
     std::string thumbnail;
     if (project.MakeUploadThumbnail(thumbnail)) files.push_back(thumbnail);
     if (project.GetThemeStyle() == 1) {
-        if (zipAlbum && zipAlbum()) files.push_back(project.GetUploadZipPath());
+        if (!zipAlbum || !zipAlbum()) {
+            if (failure)
+                *failure = "The slide-show folder could not be packed into " +
+                           project.GetUploadZipPath() + ", so nothing was sent.";
+            return {};
+        }
+        files.push_back(project.GetUploadZipPath());
     } else {
         std::string folder = project.GetOutputFolder();
         if (!folder.empty() && folder.back() != '/') folder += '/';

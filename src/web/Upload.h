@@ -130,8 +130,11 @@ struct UploadSnapshot {
 
 // The files of a project's upload: the thumbnail (when it can be made), then the zip of the
 // album folder (template style; `zipAlbum` makes it and says whether it worked) or the movie.
+// A template show whose zip could not be made gives no files at all, with the reason in
+// `failure`: the thumbnail alone would reach the service as a complete album.
 std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
-                                            const std::function<bool()>& zipAlbum);
+                                            const std::function<bool()>& zipAlbum,
+                                            std::string* failure = nullptr);
 
 // The values of an upload of `project` to the service at `serviceAddress`: the account and
 // album texts the project holds, its theme style, the upload log and the "open the page"

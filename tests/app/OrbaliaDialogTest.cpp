@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 
 #include <filesystem>
@@ -15,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "app/PanelWorkspace.h"
+#include "document/AlbumProject.h"
+#include "steps/photo/CDlgEditor.h"
+#include "steps/photo/CTimelineModel.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/ColorConvert.h"
 #include "widgets/core/Palette.h"
@@ -22,10 +27,6 @@
 #include "widgets/core/UIDataManager.h"
 #include "widgets/core/WindowMessage.h"
 #include "widgets/options/DlgOptions.h"
-#include "app/PanelWorkspace.h"
-#include "document/AlbumProject.h"
-#include "steps/photo/CDlgEditor.h"
-#include "steps/photo/CTimelineModel.h"
 
 namespace {
 
@@ -385,6 +386,15 @@ TEST_F(WindowFixture, CreateCommandsChooseTheOutputAndShowThePublishStep) {
         window->OnCommand(c == 0 ? 32803 : c == 1 ? 32806 : 32807);
         EXPECT_EQ(GetAlbumProject().GetOutputType(), c);
         EXPECT_EQ(Shown(), app::StepPage::Publish);
+        // The output type page follows, and the disc shows the burn page in place of the
+        // publish page.
+        auto* radio = app::GetUIDataManager()
+                          .LookupWindow("CDlgOutputOption")
+                          ->findChild<QRadioButton*>(QStringLiteral("OutputType%1").arg(c));
+        ASSERT_NE(radio, nullptr);
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_EQ(app::GetUIDataManager().LookupWindow("CDlgBurnDisc")->isVisible(), c == 1);
+        EXPECT_EQ(app::GetUIDataManager().LookupWindow("CDlgPublish")->isVisible(), c != 1);
         window->OnCommand(32831);
     }
 }

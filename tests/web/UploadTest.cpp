@@ -532,8 +532,12 @@ TEST(MakeUploadFileList, MovieOrZipAfterTheThumbnail) {
     });
     EXPECT_EQ(files, std::vector<std::string>{project.GetUploadZipPath()});
     EXPECT_EQ(zips, 1);
-    // A zip that could not be made is not listed.
-    EXPECT_TRUE(web::MakeUploadFileList(project, [] { return false; }).empty());
+    // A zip that could not be made sends nothing at all, and says why.
+    std::string why;
+    EXPECT_TRUE(web::MakeUploadFileList(
+                    project, [] { return false; }, &why)
+                    .empty());
+    EXPECT_NE(why.find(project.GetUploadZipPath()), std::string::npos) << why;
 }
 
 }  // namespace

@@ -45,7 +45,11 @@ public:
     void OnCreateId();
     // 1 when both fields are filled and the account was applied; otherwise tells the user
     // what is missing, puts the focus in that edit and returns 0.
-    int CheckAndApply();
+    Q_INVOKABLE int CheckAndApply();
+    // 1 when the page holds both an ID and a password (as read from the store, or applied).
+    Q_INVOKABLE int HasStoredAccount() const {
+        return !m_strID.empty() && !m_strPassword.empty() ? 1 : 0;
+    }
 
     // The service's page for creating an account, from the settings.
     static std::string CreateIdAddress();

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 using publish::OutputNames;
 
 namespace {
@@ -119,3 +121,63 @@ TEST(ConfirmOverwriteFolder, AsksOnlyForAnExistingFolder) {
     ScriptedPrompt yes(true);
     EXPECT_EQ(publish::ConfirmOverwriteFolder(dir / "album", yes), 0);
 }
+
+namespace {
+
+TEST(OutputFileNameProblem, RefusesSeparatorsDotsAndDeviceNames) {
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"myalbum.swf", false},
+        {"my show.html", false},
+        {"con-cert.swf", false},
+        {"com10.swf", false},
+        {"a/b.swf", true},
+        {"..\\x.html", true},
+        {"a:b.swf", true},
+        {"..", true},
+        {".", true},
+        {"name.", true},
+        {"CON", true},
+        {"nul.html", true},
+        {"Com1.swf", true},
+        {"lpt9.html", true},
+        {"x\x01.swf", true},
+    };
+    for (const Case& c : cases) {
+        const std::string why = publish::OutputFileNameProblem(c.name);
+        EXPECT_EQ(!why.empty(), c.refused) << c.name;
+        if (c.refused) EXPECT_NE(why.find(c.name), std::string::npos) << why;
+    }
+}
+
+TEST(OutputFolderProblem, CreatesAMissingFolderAndRefusesOneThatCannotBeWritten) {
+    TempFolder dir;
+    const std::string fresh = dir.Folder() + "new/inner/";
+    EXPECT_EQ(publish::OutputFolderProblem(fresh), "");
+    EXPECT_TRUE(std::filesystem::is_directory(fresh));
+    EXPECT_TRUE(std::filesystem::is_empty(fresh));  // the probe is gone
+
+    ASSERT_TRUE(platform::WriteFileAtomically(dir.Folder() + "file", "x"));
+    EXPECT_NE(publish::OutputFolderProblem(dir.Folder() + "file").find("is a file"),
+              std::string::npos);
+    EXPECT_NE(publish::OutputFolderProblem(dir.Folder() + "file/sub/").find("cannot be created"),
+              std::string::npos);
+
+    if (::geteuid() != 0) {  // root writes anywhere
+        const std::string locked = dir.Folder() + "locked/";
+        std::filesystem::create_directories(locked);
+        std::filesystem::permissions(
+            locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_NE(publish::OutputFolderProblem(locked).find("cannot be written"),
+                  std::string::npos);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    }
+    EXPECT_NE(publish::OutputFolderProblem("/proc/pictavo-out/").find("cannot be"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -392,6 +392,25 @@ TEST_F(OutputJobTest, ZipLeavesOutTheMainPageAndHiddenFilesAndExtractsToTheSameT
     EXPECT_EQ(Shell("unzip -Z1 '" + zip + "'").find("thumbs.html"), std::string::npos);
 }
 
+TEST_F(OutputJobTest, AZipThatCannotBeWrittenWholeSaysWhyAndLeavesNoArchive) {
+    AddPhotos();
+    platform::RecordingMessageSink sink;
+    Publish(Full(), sink);
+    // The archive's place is taken by a folder: nothing can be written there.
+    const std::string blocked = temp / "blocked.zip";
+    fs::create_directories(blocked + "/inside");
+    std::string why;
+    EXPECT_FALSE(job.ZipOutput(blocked, &why));
+    EXPECT_NE(why.find(blocked), std::string::npos) << why;
+    EXPECT_TRUE(fs::is_directory(blocked + "/inside"));
+
+    const std::string inMissing = temp / "no/such/folder/upload.zip";
+    why.clear();
+    EXPECT_FALSE(job.ZipOutput(inMissing, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(fs::exists(inMissing));
+}
+
 TEST_F(OutputJobTest, OutputNamesFromTheProjectNameThePlayerAndPage) {
     AddPhotos();
     templates.GetRoot()->SetOutputSwfName("my show.swf");

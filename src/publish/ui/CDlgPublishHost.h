@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/Event.h"
+#include "widgets/core/WindowMessage.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CAlbumProject;
+class CDriveManager;
+class QPushButton;
+class QVBoxLayout;
+
+namespace publish {
+class ClassicPublishRun;
+}
+
+namespace publishui {
+
+class CDlgPublishOK;
+class CDlgPublishProgress;
+
+// The modal dialog of a classic publish: it starts the builder thread, shows its progress
+// and then goes on by output type: the completion page, the disc (on a thread of its own) or
+// the upload through the account and album pages. Cancel asks first and then waits for the
+// worker's own ending; the window thread never waits on a worker.
+class CDlgPublishHost : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 138;
+    // The classic run's skeleton could not be built.
+    static constexpr std::uint32_t WM_HOST_START_FAILED = 0x7F9;
+
+    explicit CDlgPublishHost(CAlbumProject& project, QWidget* parent = nullptr);
+    ~CDlgPublishHost() override;
+
+    // The publish page's cancel event (classic) and a disc publish's drive manager.
+    void SetCancelEvent(platform::ManualResetEvent* cancel) { cancel_ = cancel; }
+    void SetDriveManager(CDriveManager* manager) { drive_ = manager; }
+
+    CDlgPublishProgress* ProgressPage() const { return progress_; }
+    CDlgPublishOK* CompletionPage() const { return completion_; }
+    // The upload, account and album pages are made when an upload begins (null before).
+    QWidget* UploadPage() const { return upload_; }
+    QWidget* AccountPage() const { return account_; }
+    QWidget* InfoPage() const { return info_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    QPushButton* CloseButton() const { return closeButton_; }
+    QPushButton* UploadButton() const { return uploadButton_; }
+    QPushButton* NextButton() const { return nextButton_; }
+    // What the user was told when the run failed; empty after a good or cancelled run.
+    QString FailureText() const { return failure_; }
+    bool IsWorking() const { return working_; }
+
+    // The template host zips its show for the upload page; empty when that worked, else why
+    // not. The classic host has nothing to zip.
+    Q_INVOKABLE virtual QString OnUploadZipOutput();
+
+public slots:
+    void reject() override;  // Esc and the close box: the cancel question while work runs
+
+protected:
+    // Starts the worker; false with the reason when it could not start.
+    virtual bool StartWork(QStringList& problems);
+    // Waits for the worker that has just posted its end; what it reported.
+    virtual QStringList JoinWork();
+
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* event) override;
+
+    CAlbumProject& project_;
+    platform::ManualResetEvent* cancel_ = nullptr;
+    app::QtMessageSink sink_;
+
+private:
+    void OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+    void OnPublishDone();
+    void OnPublishStopped();
+    void OnUploadBegin();
+    void OnNext();
+    void OnUploadClicked();
+    void OnCancelClicked();
+    void OnBurnDone(int result);
+    void OnUploadFinished();
+    void StartDiscThread();
+    void ShowPage(QWidget* page);
+    void MakeUploadPages();
+    void Fail(const QString& text);
+    static void SetPercent(CDlgPublishProgress* page, std::uintptr_t done, std::intptr_t count,
+                           const QString& format);
+    bool CallPage(QWidget* page, const char* method);
+
+    CDriveManager* drive_ = nullptr;
+    CDlgPublishProgress* progress_ = nullptr;
+    CDlgPublishOK* completion_ = nullptr;
+    QWidget* upload_ = nullptr;
+    QWidget* account_ = nullptr;
+    QWidget* info_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* uploadButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    std::unique_ptr<publish::ClassicPublishRun> run_;
+    std::unique_ptr<app::QtMessageSink> progressSink_;
+    QVBoxLayout* pages_ = nullptr;
+    std::thread starter_;
+    std::thread reaper_;
+    std::thread disc_;
+    std::mutex discMutex_;
+    std::string discError_;
+    QString failure_;
+    bool started_ = false;
+    bool working_ = false;
+    bool userCancelled_ = false;
+    bool uploadRunning_ = false;
+};
+
+}  // namespace publishui

@@ -1,0 +1,116 @@
+#include "publish/ui/CDlgPublishOK.h"
+
+#include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
+#include "document/template/ThemeTemplateRoot.h"
+#include "platform/Launcher.h"
+#include "publish/ui/PublishUiMessages.h"
+#include "widgets/core/MessageBoxHook.h"
+#include "widgets/core/WindowMessage.h"
+#include "widgets/swfview/SwfView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace publishui {
+
+namespace {
+
+void OpenMovieView(QWidget* owner, const QString& folder, const QString& file) {
+    auto* dialog = new QDialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QObject::tr("View slide show"));
+    dialog->resize(820, 640);
+    auto* view = new app::SwfView(dialog);
+    view->setAccessibleName(QObject::tr("Slide show"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    view->SetFolder(folder);
+    view->LoadMovie(file);
+    dialog->open();
+}
+
+}  // namespace
+
+CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
+    : QWidget(parent), project_(project) {
+    setObjectName(QStringLiteral("CDlgPublishOK"));
+    showMovie = OpenMovieView;
+    launcher = [](const std::string& target, std::string* error) {
+        return platform::OpenWithDesktop(target, error);
+    };
+    auto* congratulation =
+        new QLabel(tr("Congratulations! Your slide show has been produced successfully."), this);
+    congratulation->setObjectName(QStringLiteral("Congratulation"));
+    congratulation->setWordWrap(true);
+    QFont bold = congratulation->font();
+    bold.setBold(true);
+    congratulation->setFont(bold);
+    auto* would = new QLabel(tr("Would you like to:"), this);
+    view_ = new QPushButton(tr("View the slide show"), this);
+    view_->setObjectName(QStringLiteral("ViewSlideShow"));
+    openFolder_ = new QPushButton(tr("Open Output Folder"), this);
+    openFolder_->setObjectName(QStringLiteral("OpenOutputFolder"));
+    upload_ = new QPushButton(tr("Upload to Internet && share"), this);
+    upload_->setObjectName(QStringLiteral("UploadAndShare"));
+    upload_->setAccessibleName(tr("Upload to Internet & share"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(congratulation);
+    layout->addSpacing(8);
+    layout->addWidget(would);
+    for (QPushButton* b : {view_, openFolder_, upload_}) layout->addWidget(b, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    connect(view_, &QPushButton::clicked, this, &CDlgPublishOK::OnViewSlideShow);
+    connect(openFolder_, &QPushButton::clicked, this, &CDlgPublishOK::OnOpenOutputFolder);
+    connect(upload_, &QPushButton::clicked, this, &CDlgPublishOK::OnUpload);
+}
+
+std::string CDlgPublishOK::ShowFolder() const {
+    return project_.GetThemeStyle() == 1 ? project_.GetAlbumFolder() : project_.GetOutputFolder();
+}
+
+std::string CDlgPublishOK::TemplatePagePath() const {
+    std::string folder = project_.GetAlbumFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const CThemeTemplateItem_Root& root = *GetThemeTemplateManager()->GetRoot();
+    const std::string page =
+        root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName();
+    return folder + page;
+}
+
+void CDlgPublishOK::Launch(const std::string& target) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string error;
+    const bool opened = launcher(target, &error);
+    QApplication::restoreOverrideCursor();
+    if (!opened) {
+        app::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
+                            QString::fromStdString(error));
+    }
+}
+
+void CDlgPublishOK::OnOpenOutputFolder() {
+    Launch(ShowFolder());
+}
+
+void CDlgPublishOK::OnViewSlideShow() {
+    if (project_.GetThemeStyle() == 1) {
+        // A template show is its own page with its player and files around it.
+        Launch(TemplatePagePath());
+        return;
+    }
+    showMovie(this, QString::fromStdString(project_.GetOutputFolder()),
+              QString::fromStdString(project_.GetSwfFileName()));
+}
+
+void CDlgPublishOK::OnUpload() {
+    if (QWidget* host = parentWidget()) {
+        app::QtMessageSink(host).Post(WM_UPLOAD_BEGIN, 0, 0);
+    }
+}
+
+}  // namespace publishui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class CAlbumProject;
+class QLabel;
+class QPushButton;
+
+namespace publishui {
+
+// The completion page of the publish hosts: view the show, open its folder, or go on to an
+// upload.
+class CDlgPublishOK : public QWidget {
+    Q_OBJECT
+public:
+    // Shows a movie (a file in a folder) in the movie view; tests record it.
+    using MovieViewer =
+        std::function<void(QWidget* owner, const QString& folder, const QString& file)>;
+    // Hands a page or folder to the desktop; false with a reason when it could not.
+    using Launcher = std::function<bool(const std::string& target, std::string* error)>;
+
+    explicit CDlgPublishOK(CAlbumProject& project, QWidget* parent = nullptr);
+
+    // The folder that holds the show: the output folder (classic) or the album folder.
+    std::string ShowFolder() const;
+    // The page of a template show inside its folder.
+    std::string TemplatePagePath() const;
+
+    QPushButton* ViewButton() const { return view_; }
+    QPushButton* OpenFolderButton() const { return openFolder_; }
+    QPushButton* UploadButton() const { return upload_; }
+
+    MovieViewer showMovie;
+    Launcher launcher;
+
+public slots:
+    void OnOpenOutputFolder();
+    void OnViewSlideShow();
+    void OnUpload();
+
+private:
+    void Launch(const std::string& target);
+
+    CAlbumProject& project_;
+    QPushButton* view_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
+    QPushButton* upload_ = nullptr;
+};
+
+}  // namespace publishui

@@ -1,0 +1,221 @@
+#include "web/ui/CDlgUpload.h"
+
+#include "document/AlbumProject.h"
+#include "platform/Launcher.h"
+#include "web/Upload.h"
+#include "web/WebSettings.h"
+#include "widgets/controls/HyperlinkCtrl.h"
+#include "widgets/core/MessageBoxHook.h"
+#include "widgets/core/WindowMessage.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace webui {
+
+namespace {
+
+// The job's boxes and links, always shown on the window thread.
+class PagePrompt : public web::UploadPrompt {
+public:
+    PagePrompt(QWidget* page, CDlgUpload::Launcher* launcher) : page_(page), launcher_(launcher) {}
+    void ShowMessage(const std::string& text, const std::string& caption, bool error) override {
+        const QString t = QString::fromStdString(text);
+        const QString c = QString::fromStdString(caption);
+        const QMessageBox::Icon icon = error ? QMessageBox::Critical : QMessageBox::Information;
+        RunOnPage([t, c, icon](QWidget* page) { app::ShowMessageBox(page, icon, c, t); });
+    }
+    void OpenPage(const std::string& link) override {
+        CDlgUpload::Launcher* launcher = launcher_;
+        RunOnPage([link, launcher](QWidget*) { (*launcher)(link, nullptr); });
+    }
+
+private:
+    template <typename F>
+    void RunOnPage(F&& f) {
+        QWidget* page = page_;
+        if (QThread::currentThread() == page->thread()) {
+            f(page);
+            return;
+        }
+        QPointer<QWidget> guard(page);
+        QMetaObject::invokeMethod(
+            page,
+            [guard, f = std::forward<F>(f)] {
+                if (guard) f(guard.data());
+            },
+            Qt::QueuedConnection);
+    }
+    QWidget* page_;
+    CDlgUpload::Launcher* launcher_;
+};
+
+}  // namespace
+
+CDlgUpload::CDlgUpload(CAlbumProject& project, QWidget* parent)
+    : QWidget(parent), project_(project) {
+    setObjectName(QStringLiteral("CDlgUpload"));
+    serviceAddress = web::CWebSettings::LoadUser().strServiceAddress;
+    launcher = [](const std::string& target, std::string* error) {
+        return platform::OpenWithDesktop(target, error);
+    };
+    prompt_ = std::make_unique<PagePrompt>(this, &launcher);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("UploadStatus"));
+    status_->setAccessibleName(tr("Status"));
+    total_ = new QProgressBar(this);
+    total_->setObjectName(QStringLiteral("UploadTotal"));
+    total_->setAccessibleName(tr("Upload progress"));
+    total_->setTextVisible(false);
+    speed_ = new QLabel(this);
+    speed_->setObjectName(QStringLiteral("UploadSpeed"));
+    speed_->setAccessibleName(tr("Speed and time"));
+    log_ = new QPlainTextEdit(this);
+    log_->setObjectName(QStringLiteral("UploadLog"));
+    log_->setAccessibleName(tr("Upload log"));
+    log_->setReadOnly(true);
+    link_ = new app::CHyperlinkCtrl(QString(), this);
+    link_->setObjectName(QStringLiteral("UploadResultLink"));
+    link_->setAccessibleName(tr("Slide show link"));
+    link_->SetColors(0xCC6600, 0xCC6600);
+    link_->hide();
+    stop_ = new QPushButton(tr("Stop"), this);
+    stop_->setObjectName(QStringLiteral("UploadStop"));
+    stop_->hide();
+    viewLog_ = new QPushButton(tr("View Upload Log..."), this);
+    viewLog_->setObjectName(QStringLiteral("ViewUploadLog"));
+    viewLog_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(status_);
+    layout->addWidget(total_);
+    layout->addWidget(speed_);
+    layout->addWidget(log_, 1);
+    layout->addWidget(link_);
+    layout->addWidget(viewLog_, 0, Qt::AlignLeft);
+    layout->addWidget(stop_, 0, Qt::AlignRight);
+
+    connect(stop_, &QPushButton::clicked, this, &CDlgUpload::StopUpload);
+    connect(viewLog_, &QPushButton::clicked, this, &CDlgUpload::OnViewUploadLog);
+}
+
+CDlgUpload::~CDlgUpload() = default;
+
+bool CDlgUpload::IsConnected() const {
+    return job_ && job_->IsConnected();
+}
+
+void CDlgUpload::Finish(const QString& failure) {
+    failure_ = failure;
+    status_->setText(tr("Upload failed."));
+    if (QWidget* host = parentWidget()) {
+        app::QtMessageSink(host).Post(web::WM_UPLOAD_FINISHED, 0, 0);
+    }
+}
+
+void CDlgUpload::StartUpload() {
+    if (job_ && job_->Snapshot().outcome == web::UploadOutcome::Running) return;
+    failure_.clear();
+    log_->clear();
+    speed_->clear();
+    link_->hide();
+    viewLog_->hide();
+    QWidget* host = parentWidget();
+    std::string why;
+    const std::vector<std::string> files = web::MakeUploadFileList(
+        project_,
+        [&] {
+            // The template host packs its show; the reason comes back when it cannot.
+            QString zipProblem = tr("The publish window cannot pack the slide show.");
+            if (host != nullptr && host->metaObject()->indexOfMethod("OnUploadZipOutput()") >= 0) {
+                QMetaObject::invokeMethod(host, "OnUploadZipOutput",
+                                          Q_RETURN_ARG(QString, zipProblem));
+            }
+            why = zipProblem.toStdString();
+            return zipProblem.isEmpty();
+        },
+        &why);
+    if (files.empty() && project_.GetThemeStyle() == 1) {
+        const QString text =
+            tr("The slide show cannot be uploaded:\n%1").arg(QString::fromStdString(why));
+        app::ShowMessageBox(this, QMessageBox::Critical, tr("Upload Failed"), text);
+        Finish(text);
+        return;
+    }
+    web::UploadSettings settings = web::UploadSettingsFromProject(project_, serviceAddress);
+    settings.files = files;
+    job_.reset();
+    pageSinkHolder_ = std::make_unique<app::QtMessageSink>(this);
+    hostSinkHolder_ = std::make_unique<app::QtMessageSink>(host != nullptr ? host : this);
+    job_ =
+        std::make_unique<web::CUploadJob>(settings, *pageSinkHolder_, *hostSinkHolder_, *prompt_);
+    const web::CUploadJob::StartResult started = job_->Start();
+    if (started == web::CUploadJob::StartResult::Started) {
+        total_->setRange(0, 1000);
+        total_->setValue(0);
+        stop_->show();
+        Refresh();
+        return;
+    }
+    if (started == web::CUploadJob::StartResult::NothingToSend) {
+        // The host must stay closable.
+        Finish(QString::fromLatin1(web::kTextNothingToSend));
+    }
+    // Too large: the job has told the host itself.
+}
+
+void CDlgUpload::StopUpload() {
+    if (job_) job_->Stop();
+}
+
+void CDlgUpload::OnViewUploadLog() {
+    std::string error;
+    if (!launcher(project_.GetUploadLogPath(), &error)) {
+        app::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
+                            QString::fromStdString(error));
+    }
+}
+
+bool CDlgUpload::event(QEvent* e) {
+    if (e->type() == app::WindowMessageEvent::EventType() &&
+        static_cast<app::WindowMessageEvent*>(e)->Msg() == web::WM_UPLOAD_PAGE_UPDATE) {
+        Refresh();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void CDlgUpload::Refresh() {
+    if (!job_) return;
+    const web::UploadSnapshot s = job_->Snapshot();
+    status_->setText(QString::fromStdString(s.status));
+    if (log_->toPlainText().toStdString() != s.log)
+        log_->setPlainText(QString::fromStdString(s.log));
+    speed_->setText(QString::fromStdString(s.speedText));
+    if (s.totalSize > 0) {
+        total_->setValue(static_cast<int>(s.totalBytes * 1000 / s.totalSize));
+    }
+    total_->setVisible(s.progressVisible);
+    log_->setVisible(s.logVisible);
+    viewLog_->setVisible(s.viewLogVisible);
+    if (s.resultVisible) {
+        link_->setText(QString::fromStdString(s.resultText));
+        link_->SetURL(QString::fromStdString(s.pageLink));
+    }
+    link_->setVisible(s.resultVisible);
+    const bool running = s.outcome == web::UploadOutcome::Running;
+    stop_->setVisible(running);
+    if (!running && s.outcome != web::UploadOutcome::NotStarted) {
+        failure_ = s.outcome == web::UploadOutcome::Succeeded
+                       ? QString()
+                       : QString::fromStdString(s.failure.empty() ? s.status : s.failure);
+    }
+}
+
+}  // namespace webui
