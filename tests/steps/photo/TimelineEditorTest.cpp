@@ -16,8 +16,6 @@
 
 #include "ImageFixtures.h"
 #include "PhotoStepFixtures.h"
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/core/WindowMessage.h"
 #include "image/ImageCache.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CTimelineListCtrl.h"
@@ -25,6 +23,8 @@
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/ThumbnailLoader.h"
 #include "steps/photo/TimelineGeometry.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace {
 
@@ -102,6 +102,22 @@ TEST_F(TimelineEditorTest, MixedFormatFolderKeepsTheThreeListsInOneOrder) {
         ASSERT_TRUE(thumb);
         EXPECT_TRUE(thumb->IsValid()) << project_.GetPhoto(i)->szPath;
     }
+}
+
+TEST_F(TimelineEditorTest, AddFolderAddsThePhotosInNameOrder) {
+    const std::string folder = temp_ / "Numbered";
+    std::filesystem::create_directory(folder);
+    for (int i : {9, 3, 0, 7, 10, 1, 12, 2, 11, 8, 4, 6, 5}) {
+        ASSERT_TRUE(WriteFlatJpeg(folder + "/IMG_" + std::to_string(i) + ".jpg", 16, 12, Qt::gray));
+    }
+    ASSERT_EQ(editor_->AddPhotosFromFolder(folder), 12);
+    std::vector<std::string> labels;
+    for (int i = 0; i < project_.GetPhotoCount(); ++i) {
+        labels.push_back(editor_->Model()->index(i, 0).data().toString().toStdString());
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i <= 12; ++i) expected.push_back("IMG_" + std::to_string(i));
+    EXPECT_EQ(labels, expected);
 }
 
 TEST_F(TimelineEditorTest, TitleFollowsTheFirstFolderOnlyWhileItIsTheDefault) {
