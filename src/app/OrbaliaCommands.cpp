@@ -37,6 +37,16 @@ constexpr LinkSetting kLinkSettings[] = {
     {ID_VISIT_SERVICE, "ServiceURL"},
 };
 
+// With template themes the template-style music page holds the list that reaches the
+// project, so the Music commands and Save act on it.
+const char* MusicPageKey() {
+    return GetAlbumProject().GetThemeStyle() == 1 &&
+                   GetUIDataManager().LookupWindow(QStringLiteral("CDialogStepThemeNewBkMusic")) !=
+                       nullptr
+               ? "CDialogStepThemeNewBkMusic"
+               : "CDialogThemeMusic";
+}
+
 QString ReadLinkSetting(int command) {
     for (const auto& link : kLinkSettings) {
         if (link.command == command) {
@@ -271,11 +281,11 @@ bool COrbaliaDialog::OnCommand(int id) {
             return true;
         case ID_ADD_MUSIC:
             ShowThemeStep();
-            CallPage("CDialogThemeMusic", "AddMusicFile");
+            CallPage(MusicPageKey(), "AddMusicFile");
             return true;
         case ID_MUSIC_FROM_CD:
             ShowThemeStep();
-            CallPage("CDialogThemeMusic", "GetMusicFromAudioCD");
+            CallPage(MusicPageKey(), "GetMusicFromAudioCD");
             return true;
         case ID_CREATE_MOVIE:
         case ID_CREATE_DISC:
@@ -362,7 +372,7 @@ bool COrbaliaDialog::ConfirmExit() {
 
 void COrbaliaDialog::StorePagesToProject() {
     CallPage("CDialogThemeOption", "SaveToProject");
-    CallPage("CDialogThemeMusic", "SaveToProject");
+    CallPage(MusicPageKey(), "SaveToProject");
     CallPage("CDialogThemeTemplate", "SaveToProject");
 }
 

@@ -2,7 +2,15 @@
 
 #include "app/StepPlaceholder.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
+#include "steps/music/CDialogStepThemeNewBkMusic.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "steps/photo/CDialogStepPhoto.h"
+#include "steps/photo/CDlgEditor.h"
+#include "steps/photo/CPanelStep1Top.h"
+#include "steps/template/CDialogStepThemeNew.h"
+#include "steps/theme/CDialogStepThemeContainer.h"
+#include "steps/transition/CDialogTransitionEffect.h"
 #include "widgets/core/PageFactory.h"
 
 namespace app {
@@ -13,7 +21,22 @@ namespace {
 // through the factory table, so no page folder includes another. Filled once, before the first
 // step page is built.
 void RegisterHeldPages() {
-    static const bool registered = [] { return true; }();
+    static const bool registered = [] {
+        RegisterPageFactory(QStringLiteral("CDialogTransitionEffect"), [](QWidget* parent) {
+            return new steps::CDialogTransitionEffect(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogThemeMusic"), [](QWidget* parent) {
+            return new steps::CDialogThemeMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNewBkMusic"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNewBkMusic(GetAlbumProject(), parent);
+        });
+        RegisterPageFactory(QStringLiteral("CDialogStepThemeNew"), [](QWidget* parent) {
+            return new steps::CDialogStepThemeNew(GetThemeTemplateManager(), &GetAlbumProject(),
+                                                  parent);
+        });
+        return true;
+    }();
     (void)registered;
 }
 
@@ -24,15 +47,22 @@ void RegisterHeldPages() {
 QWidget* CreateStepPage(StepPage step, QWidget* parent) {
     RegisterHeldPages();
     switch (step) {
-        case StepPage::Photo:
+        case StepPage::Photo: {
             // The page registers itself and its parts in the window registry.
-            return new steps::CDialogStepPhoto(GetAlbumProject(), parent);
+            auto* page = new steps::CDialogStepPhoto(GetAlbumProject(), parent);
+            QWidget* transitions =
+                CreateRegisteredPage(QStringLiteral("CDialogTransitionEffect"), page->TopPanel());
+            page->TopPanel()->SetTransitionPage(transitions);
+            // The one selected photo's effect and durations show on the transition page.
+            if (auto* effects = qobject_cast<steps::CDialogTransitionEffect*>(transitions)) {
+                QObject::connect(
+                    page->Editor(), &steps::CDlgEditor::photoTransitionShown, effects,
+                    [effects](_PHOTO_LIST_NODE* node) { effects->ShowPhotoTransition(node); });
+            }
+            return page;
+        }
         case StepPage::Theme:
-            return new CStepPlaceholder(
-                QObject::tr("Select slideshow theme and flash settings"),
-                QObject::tr("The theme step (themes, transitions, music and movie settings) is "
-                            "not built yet."),
-                parent);
+            return new steps::CDialogStepThemeContainer(GetAlbumProject(), parent);
         case StepPage::Publish:
             return new CStepPlaceholder(
                 QObject::tr("Build slideshow, upload or burn disc"),
@@ -44,7 +74,7 @@ QWidget* CreateStepPage(StepPage step, QWidget* parent) {
 }
 
 bool IsRealStepPage(StepPage step) {
-    return step == StepPage::Photo;
+    return step == StepPage::Photo || step == StepPage::Theme;
 }
 
 }  // namespace app

@@ -258,7 +258,18 @@ int CDriveManager::EnumerateDevices() {
             burn_drive_info_free(info);
         } else {
             CdIo_t* cdio = cdio_open(address.c_str(), DRIVER_UNKNOWN);
-            if (!cdio) continue;
+            if (!cdio) {
+                // An image that is there but cannot be opened (a CUE naming a missing BIN)
+                // stays listed, so the reader of its TOC can say why it gives no tracks.
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(address, ec)) continue;
+                disc::CopyText(record->name, address);
+                disc::CopyText(record->product, std::filesystem::path(address).filename().string());
+                record->capabilities[kCapReadCdR] = 1;
+                drives_.push_back(std::move(record));
+                capacities_.push_back(capacity);
+                continue;
+            }
             cdio_hwinfo_t hw{};
             const bool known = cdio_get_hwinfo(cdio, &hw);
             cdio_destroy(cdio);

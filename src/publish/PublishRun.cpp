@@ -1,6 +1,7 @@
 #include "publish/PublishRun.h"
 
 #include "document/AlbumProject.h"
+#include "document/MovieLimits.h"
 #include "image/JpegCodec.h"
 #include "platform/AppFolder.h"
 #include "platform/RunFolder.h"
@@ -149,6 +150,13 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
     }
     ClassicRunContext ctx;
     ctx.settings = SettingsFromProject(project_);
+    // Sizes and rates no player shows (from an edited or old project file) stop the run here.
+    for (const std::string& problem :
+         {movielimits::CheckMovieSize(ctx.settings.movieWidth, ctx.settings.movieHeight),
+          movielimits::CheckFrameRate(ctx.settings.EffectiveFrameRate())}) {
+        if (!problem.empty()) startProblems_.push_back(problem);
+    }
+    if (!startProblems_.empty()) return false;
     // The run works in a folder of its own inside the temporary folder, so runs sharing that
     // folder (or the user's files in it) cannot read, overwrite or delete each other's files.
     std::string error;

@@ -12,10 +12,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/core/StringTable.h"
-#include "widgets/core/UIDataManager.h"
-#include "widgets/core/WindowMessage.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
@@ -27,6 +23,10 @@
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/ThumbnailLoader.h"
 #include "steps/photo/TransitionNames.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace steps {
 
@@ -107,6 +107,7 @@ CDlgEditor::CDlgEditor(CAlbumProject& project, QWidget* parent)
     connect(list_, &CTimelineListCtrl::emptyAreaDoubleClicked, this, &CDlgEditor::AddPhotos);
     connect(list_, &CTimelineListCtrl::deletePressed, this, &CDlgEditor::RemoveSelectedPhotos);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedPhoto(); });
+    connect(list_, &CTimelineListCtrl::transitionDropped, this, &CDlgEditor::DropTransitionEffect);
     connect(list_, &CTimelineListCtrl::transitionSpotPressed, this,
             [this] { emit transitionPageWanted(); });
 
@@ -523,6 +524,10 @@ void CDlgEditor::DropTransitionEffect(int row, int effect) {
     project_.SetModified(1);
     SelectRows({row});
     model_->RowChanged(row);
+}
+
+void CDlgEditor::DropTransition(QPoint screenPos, int effect) {
+    DropTransitionEffect(list_->RowAt(list_->viewport()->mapFromGlobal(screenPos)), effect);
 }
 
 void CDlgEditor::ApplyUrlToSelected(const std::string& url) {

@@ -72,9 +72,11 @@ public:
     void RotateSelectedCounterclockwise();
     void EditSelectedPhoto();
     void OnTransitionMenu(int commandId);
-    int ApplyTransitionToSelected(int effect, int transition, int show);
-    void ApplyTransitionToAll(int effect, int transition, int show);
+    Q_INVOKABLE int ApplyTransitionToSelected(int effect, int transition, int show);
+    Q_INVOKABLE void ApplyTransitionToAll(int effect, int transition, int show);
     void DropTransitionEffect(int row, int effect);
+    // An effect dropped at a screen point: the photo under it, if any, takes the effect.
+    Q_INVOKABLE void DropTransition(QPoint screenPos, int effect);
     void ApplyUrlToSelected(const std::string& url);
     void ApplyUrlToAll(const std::string& url);
 

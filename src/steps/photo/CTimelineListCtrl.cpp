@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "steps/photo/TimelineGeometry.h"
+#include "widgets/core/DragFormats.h"
 
 namespace steps {
 
@@ -155,8 +156,30 @@ void CTimelineListCtrl::startDrag(Qt::DropActions) {
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }
 
+bool CTimelineListCtrl::TransitionDragOver(QDropEvent* event) {
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(app::kTransitionEffectMimeType)))
+        return false;
+    // Only a photo takes an effect: elsewhere the pointer shows that a drop does nothing.
+    const int row = RowAt(event->position().toPoint());
+    transitionDropLook_ = true;
+    SetDropHighlight(row);
+    if (row >= 0) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return true;
+}
+
 void CTimelineListCtrl::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* mime = event->mimeData();
+    if (mime->hasFormat(QString::fromLatin1(app::kTransitionEffectMimeType))) {
+        // Accepted as a whole so moves keep coming; each move says whether a drop would work.
+        TransitionDragOver(event);
+        event->accept();
+        return;
+    }
     if (mime->hasFormat(QString::fromLatin1(kRowsMimeType)) || mime->hasUrls()) {
         event->acceptProposedAction();
         transitionSpot_ = false;
@@ -168,6 +191,10 @@ void CTimelineListCtrl::dragEnterEvent(QDragEnterEvent* event) {
 
 void CTimelineListCtrl::dragMoveEvent(QDragMoveEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (TransitionDragOver(event)) {
+        UpdateAutoScroll(pos, true);
+        return;
+    }
     transitionSpot_ = false;
     SetDropHighlight(RowAt(pos));
     UpdateAutoScroll(pos, true);
@@ -186,6 +213,20 @@ void CTimelineListCtrl::dropEvent(QDropEvent* event) {
     SetDropHighlight(-1);
     UpdateAutoScroll({}, false);
     const QMimeData* mime = event->mimeData();
+    const QString effectFormat = QString::fromLatin1(app::kTransitionEffectMimeType);
+    if (mime->hasFormat(effectFormat)) {
+        transitionDropLook_ = false;
+        bool ok = false;
+        const int effect = mime->data(effectFormat).toInt(&ok);
+        if (!ok || target < 0) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        emit transitionDropped(target, effect);
+        return;
+    }
     if (mime->hasFormat(QString::fromLatin1(kRowsMimeType)) && event->source() == this) {
         event->setDropAction(Qt::MoveAction);
         event->accept();

@@ -39,6 +39,8 @@ signals:
     // Files were dropped: from this program's explorer list (inserted before `target`) or
     // from another program (appended).
     void filesDropped(const QStringList& paths, int target, bool fromExplorer);
+    // A transition effect from the transition list was dropped on photo `row`.
+    void transitionDropped(int row, int effect);
     void transitionSpotPressed(int row);
     void emptyAreaDoubleClicked();
     void deletePressed();
@@ -57,6 +59,7 @@ protected:
 private:
     void AutoScrollTick();
     QPixmap SelectionDragImage(QPoint* hotSpotOrigin) const;
+    bool TransitionDragOver(QDropEvent* event);
 
     bool transitionSpot_ = false;
     bool transitionDropLook_ = false;

@@ -87,7 +87,9 @@ function startMovie(url, parameters) {
   const player = window.RufflePlayer.newest().createPlayer();
   player.id = 'player';
   document.getElementById('stage').appendChild(player);
-  player.load({ url, parameters }).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
+  // Files the movie loads by a relative name lie beside it, as in a stand-alone player.
+  const base = url.substring(0, url.lastIndexOf('/') + 1);
+  player.load({ url, parameters, base }).catch((e) => console.error('PLAYER LOAD FAILED: ' + e));
 }
 </script></body></html>
 )");

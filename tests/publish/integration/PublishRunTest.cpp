@@ -162,6 +162,31 @@ TEST_F(PublishRunTest, MissingClipsRefuseTheStart) {
     EXPECT_TRUE(sink.Messages().empty());
 }
 
+TEST_F(PublishRunTest, MovieValuesNoPlayerShowsRefuseTheStart) {
+    AddPhotos(1);
+    struct Case {
+        int width, height, rate;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {10, 480, 25, "Width must be between 18 and 2880 pixels."},
+        {640, 5000, 25, "Height must be between 18 and 2880 pixels."},
+        {640, 480, 500, "Frame rate must be between 1 and 120 frames per second."},
+    };
+    for (const Case& k : cases) {
+        project.SetMovieSize(k.width, k.height);
+        project.SetFrameRate(k.rate);
+        platform::ManualResetEvent cancel;
+        platform::RecordingMessageSink sink;
+        publish::ClassicPublishRun run(project);
+        run.SetClipLoader(fixtures::LabelledClips());
+        EXPECT_FALSE(run.Start(sink, cancel));
+        ASSERT_EQ(run.Problems().size(), 1u);
+        EXPECT_EQ(run.Problems()[0], k.reason);
+        EXPECT_TRUE(sink.Messages().empty());
+    }
+}
+
 TEST(ResourceClips, ReadsTheNamedClipFileAndReportsAMissingOne) {
     TempFolder dir;
     std::string error;

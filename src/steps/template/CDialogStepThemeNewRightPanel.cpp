@@ -1,0 +1,197 @@
+#include "steps/template/CDialogStepThemeNewRightPanel.h"
+
+#include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
+#include "steps/template/CDlgPreviewProgress.h"
+#include "steps/template/TemplatePreviewState.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/swfview/SwfView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace steps {
+
+using tplui::TemplatePreviewState;
+
+CDialogStepThemeNewPreviewBar::CDialogStepThemeNewPreviewBar(QWidget* parent)
+    : QWidget(parent),
+      play_(new QPushButton(tr("Play"), this)),
+      refresh_(new QPushButton(tr("Refresh"), this)),
+      stop_(new QPushButton(tr("Stop"), this)) {
+    setObjectName(QStringLiteral("CDialogStepThemeNewPreviewBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 0, 0);
+    row->setSpacing(12);
+    for (QPushButton* b : {play_, refresh_, stop_}) {
+        b->setMinimumSize(82, 27);
+        b->setAccessibleName(b->text());
+        b->setToolTip(b->text());
+        row->addWidget(b);
+    }
+    auto panel = [] {
+        return app::GetUIDataManager().LookupWindow("CDialogStepThemeNewRightPanel");
+    };
+    connect(play_, &QPushButton::clicked, this, [panel] {
+        if (QWidget* p = panel()) QMetaObject::invokeMethod(p, "Preview", Q_ARG(int, 1));
+    });
+    connect(refresh_, &QPushButton::clicked, this, [panel] {
+        if (QWidget* p = panel()) QMetaObject::invokeMethod(p, "Preview", Q_ARG(int, 0));
+    });
+    connect(stop_, &QPushButton::clicked, this, [panel] {
+        if (QWidget* p = panel()) QMetaObject::invokeMethod(p, "StopPreview");
+    });
+}
+
+CDialogStepThemeNewRightPanel::CDialogStepThemeNewRightPanel(CThemeTemplateManager* manager,
+                                                             CAlbumProject* project,
+                                                             QWidget* parent)
+    : app::CPropertyPageBackground(parent),
+      manager_(manager),
+      project_(project),
+      label_(new QLabel(tr("Theme Preview:"), this)),
+      frame_(new QWidget(this)),
+      bar_(new CDialogStepThemeNewPreviewBar(this)),
+      problem_(new QLabel(this)) {
+    setObjectName(QStringLiteral("CDialogStepThemeNewRightPanel"));
+    SetBackgroundColor(0xFBF8F5, false);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(8, 2, 8, 2);
+    rows->setSpacing(0);
+    rows->addSpacing(2);
+    rows->addWidget(label_);
+    rows->addSpacing(6);
+    frame_->setObjectName(QStringLiteral("previewFrame"));
+    frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    frame_->setMinimumSize(120, 100);
+    rows->addWidget(frame_, 1);
+    problem_->setWordWrap(true);
+    problem_->setAccessibleName(tr("Preview problems"));
+    problem_->hide();
+    rows->addWidget(problem_);
+    rows->addSpacing(2);
+    rows->addWidget(bar_, 0, Qt::AlignHCenter);
+}
+
+CDialogStepThemeNewRightPanel::~CDialogStepThemeNewRightPanel() {
+    StopPreview();
+}
+
+QRect CDialogStepThemeNewRightPanel::PreviewArea() const {
+    return frame_->geometry().adjusted(20, 15, -20, -15);
+}
+
+QRect CDialogStepThemeNewRightPanel::MovieRect(const QRect& area, QSize movie) {
+    long w = movie.width() > 0 ? movie.width() : 100;
+    long h = movie.height() > 0 ? movie.height() : 100;
+    const long mw = w;
+    const long mh = h;
+    if (area.width() < w || area.height() < h) {
+        h = area.height();
+        w = mw * area.height() / mh;
+        if (w > area.width()) {
+            w = area.width();
+            h = mh * area.width() / mw;
+        }
+    }
+    const QRect r(area.left() + (area.width() - static_cast<int>(w)) / 2,
+                  area.top() + (area.height() - static_cast<int>(h)) / 2, static_cast<int>(w),
+                  static_cast<int>(h));
+    return r.intersected(area);
+}
+
+int CDialogStepThemeNewRightPanel::Preview(int photos) {
+    if (running_) return 0;  // one preview at a time
+    if (QWidget* editor = app::GetUIDataManager().LookupWindow("CThemeTemplateManagerUIWnd")) {
+        QMetaObject::invokeMethod(editor, "EndActiveEdit");
+    }
+    StopPreview();
+    if (QWidget* music = app::GetUIDataManager().LookupWindow("CDialogStepThemeNewBkMusic")) {
+        QMetaObject::invokeMethod(music, "SaveToProject");
+    }
+    if (photos == 1) {
+        if (QWidget* page = app::GetUIDataManager().LookupWindow("CDialogStepThemeNew")) {
+            QMetaObject::invokeMethod(page, "SetPhotosPending", Q_ARG(int, 1));
+        } else {
+            TemplatePreviewState::Instance().SetPhotosPending(1);
+        }
+    }
+    problem_->hide();
+    auto* dialog = new CDlgPreviewProgress(manager_, project_, this);
+    running_ = dialog;
+    int played = 0;
+    if (dialog->Start()) {
+        emit previewStarted(dialog);
+        dialog->exec();
+    }
+    const bool stopped = dialog->WasStopped();
+    std::vector<std::string> problems = dialog->Problems();
+    delete dialog;
+    if (!problems.empty()) {
+        problem_->setText(
+            QString::fromStdString(problems.front()) +
+            (problems.size() > 1 ? tr(" (and %1 more)").arg(problems.size() - 1) : QString()));
+        problem_->setToolTip(problem_->text());
+        problem_->show();
+    }
+    if (!stopped) {
+        PlayPreview();
+        played = 1;
+    }
+    return played;
+}
+
+void CDialogStepThemeNewRightPanel::PlayPreview() {
+    StopPreview();
+    if (!manager_) return;
+    CThemeTemplateItem_Root* root = manager_->GetRoot();
+    const QSize movie(static_cast<int>(root->GetMovieWidth()),
+                      static_cast<int>(root->GetMovieHeight()));
+    swf_ = new app::SwfView(this);
+    swf_->setObjectName(QStringLiteral("StaticFlash"));
+    swf_->setAccessibleName(tr("Theme Preview"));
+    swf_->setGeometry(MovieRect(PreviewArea(), movie));
+    // The view reads the preview folder and nothing else.
+    if (swf_->SetFolder(QString::fromStdString(manager_->GetPreviewFolder()))) {
+        swf_->LoadMovie(QString::fromStdString(root->GetSwfFile()));
+    }
+    swf_->show();
+    swf_->raise();
+}
+
+void CDialogStepThemeNewRightPanel::StopPreview() {
+    if (swf_) {
+        swf_->Stop();
+        swf_->hide();
+        swf_->deleteLater();
+    }
+    swf_ = nullptr;
+    update();
+}
+
+void CDialogStepThemeNewRightPanel::resizeEvent(QResizeEvent* event) {
+    app::CPropertyPageBackground::resizeEvent(event);
+    if (swf_ && manager_) {
+        CThemeTemplateItem_Root* root = manager_->GetRoot();
+        swf_->setGeometry(
+            MovieRect(PreviewArea(), QSize(static_cast<int>(root->GetMovieWidth()),
+                                           static_cast<int>(root->GetMovieHeight()))));
+    }
+}
+
+void CDialogStepThemeNewRightPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0xF5, 0xF8, 0xFB));
+    g.setColorAt(1, QColor(0xA6, 0xBF, 0xDA));
+    p.fillRect(rect(), g);
+    QRect area = PreviewArea();
+    if (swf_) area = area.united(swf_->geometry());
+    p.fillRect(area, Qt::black);
+}
+
+}  // namespace steps

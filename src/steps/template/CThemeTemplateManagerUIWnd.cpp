@@ -1,0 +1,204 @@
+#include "steps/template/CThemeTemplateManagerUIWnd.h"
+
+#include "document/AlbumProject.h"
+#include "document/template/TemplateValue.h"
+#include "document/template/ThemeTemplateManager.h"
+#include "steps/template/CThemeTemplatePropModel.h"
+#include "steps/template/CThemeTemplatePropWnd.h"
+#include "steps/template/TemplatePropertyKinds.h"
+#include "steps/template/TemplateStepMessages.h"
+#include "widgets/core/WindowMessage.h"
+#include "widgets/swfview/SwfView.h"
+
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTreeView>
+
+namespace steps {
+
+CThemeTemplateManagerUIWnd::CThemeTemplateManagerUIWnd(CThemeTemplateManager* manager,
+                                                       CAlbumProject* project, QWidget* parent)
+    : QTabWidget(parent), manager_(manager), project_(project) {
+    setObjectName(QStringLiteral("CThemeTemplateManagerUIWnd"));
+    setAccessibleName(tr("Template properties"));
+    setDocumentMode(false);
+    setUsesScrollButtons(true);
+    setTabsClosable(false);
+    connect(this, &QTabWidget::currentChanged, this, [this](int tab) {
+        // Leaving a tab ends the edit of the tab left behind.
+        for (int i = 0; i < GridCount(); ++i) {
+            if (i != tab) OnTabChanged(i);
+        }
+    });
+    RebuildGrids();
+}
+
+CThemeTemplateManagerUIWnd::~CThemeTemplateManagerUIWnd() {
+    HideSwfPreview();
+}
+
+CThemeTemplatePropWnd* CThemeTemplateManagerUIWnd::Grid(int index) const {
+    if (index < 0 || index >= GridCount()) return nullptr;
+    return grids_[static_cast<std::size_t>(index)];
+}
+
+CThemeTemplatePropWnd* CThemeTemplateManagerUIWnd::AddGrid() {
+    auto* grid =
+        new CThemeTemplatePropWnd(manager_ ? manager_->GetAppFolder() : std::string(), this);
+    grid->setObjectName(QStringLiteral("grid%1").arg(GridCount() + 1));
+    grid->hide();
+    connect(grid->Model(), &CThemeTemplatePropModel::propertyChanged, this,
+            [this](CThemeTemplateItem* item) {
+                // The same item may show on another grid's row (a joined group row).
+                for (CThemeTemplatePropWnd* g : grids_) g->Model()->ItemChangedOutside(item);
+                if (project_) project_->SetModified(1);
+            });
+    connect(grid->Description(), &CPropDescription::moviePreview, this,
+            [this](const QString& path, const QRect& rect) {
+                if (path.isEmpty()) {
+                    HideSwfPreview();
+                } else {
+                    ShowSwfPreview(rect, path);
+                }
+            });
+    grids_.push_back(grid);
+    return grid;
+}
+
+int CThemeTemplateManagerUIWnd::RebuildGrids() {
+    CThemeTemplateItem_Root* root = manager_ ? manager_->GetRoot() : nullptr;
+    const int groups = root ? root->GetSubItemCount() : 0;
+    while (GridCount() < groups) AddGrid();
+    {
+        const QSignalBlocker quiet(this);
+        while (count() > 0) removeTab(0);
+    }
+    colorItem_ = transitionItem_ = showItem_ = nullptr;
+    HideSwfPreview();
+    for (CThemeTemplatePropWnd* grid : grids_) grid->RemoveAll();
+    for (int i = 0; i < groups; ++i) {
+        CThemeTemplatePropWnd* grid = grids_[static_cast<std::size_t>(i)];
+        CThemeTemplateItem_Group* group = root->GetGroup(i);
+        if (!group) continue;
+        for (int c = 0; c < group->GetSubItemCount(); ++c) {
+            grid->Model()->AddCategory(group->GetCategory(c));
+        }
+        grid->View()->expandAll();
+        RememberSpecial(grid);
+        const QString name = QString::fromStdString(group->display_name);
+        const int tab = addTab(grid, name);
+        setTabToolTip(tab, name);
+        grid->setAccessibleName(name);
+    }
+    return 1;
+}
+
+void CThemeTemplateManagerUIWnd::RememberSpecial(CThemeTemplatePropWnd* grid) {
+    for (CThemeTemplateItem* item : grid->Model()->Items()) {
+        switch (item->item_category) {
+            case tplui::kProjectBackgroundItem:
+                colorItem_ = item;
+                break;
+            case tplui::kTransitionDurationItem:
+                transitionItem_ = item;
+                break;
+            case tplui::kShowDurationItem:
+                showItem_ = item;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CThemeTemplateManagerUIWnd::EndActiveEdit() {
+    CThemeTemplatePropWnd* grid = Grid(currentIndex());
+    if (!grid || widget(currentIndex()) != grid) return;
+    grid->EndEdit();
+}
+
+int CThemeTemplateManagerUIWnd::OnTabChanged(int tab) {
+    if (CThemeTemplatePropWnd* grid = Grid(tab)) grid->EndEdit();
+    return 1;
+}
+
+void CThemeTemplateManagerUIWnd::Refresh(CThemeTemplateItem* item) {
+    for (CThemeTemplatePropWnd* g : grids_) g->Model()->ItemChangedOutside(item);
+}
+
+void CThemeTemplateManagerUIWnd::LoadProjectValues() {
+    if (!project_) return;
+    EndActiveEdit();
+    if (colorItem_) {
+        colorItem_->value = static_cast<std::int32_t>(project_->GetBackgroundColor());
+        Refresh(colorItem_);
+    }
+    int transition = 0;
+    int show = 0;
+    project_->GetDurations(transition, show);
+    if (transitionItem_) {
+        transitionItem_->value = static_cast<std::int32_t>(transition);
+        Refresh(transitionItem_);
+    }
+    if (showItem_) {
+        showItem_->value = static_cast<std::int32_t>(show);
+        Refresh(showItem_);
+    }
+}
+
+void CThemeTemplateManagerUIWnd::StoreProjectValues() {
+    if (!project_) return;
+    EndActiveEdit();
+    if (colorItem_) {
+        project_->SetBackgroundColor(static_cast<COLORREF>(tplui::ColorOf(*colorItem_)));
+    }
+    long transition = 2;
+    long show = 2;
+    if (transitionItem_) VariantToLong(transitionItem_->value, transition, 10);
+    if (showItem_) VariantToLong(showItem_->value, show, 10);
+    project_->SetDurations(static_cast<int>(transition), static_cast<int>(show));
+}
+
+void CThemeTemplateManagerUIWnd::ShowSwfPreview(const QRect& globalRect, const QString& path) {
+    const QRect local(mapFromGlobal(globalRect.topLeft()), globalRect.size());
+    if (swf_ && swfPath_.compare(path, Qt::CaseInsensitive) == 0) {
+        swf_->setGeometry(local);
+        swf_->raise();
+        swf_->update();
+        return;
+    }
+    HideSwfPreview();
+    const QFileInfo file(path);
+    swf_ = new app::SwfView(this);
+    swf_->setObjectName(QStringLiteral("StaticFlash"));
+    swf_->setAccessibleName(tr("Movie preview"));
+    swf_->setGeometry(local);
+    // The view may read the movie's own folder only.
+    if (swf_->SetFolder(file.absolutePath())) swf_->LoadMovie(file.fileName());
+    swfPath_ = path;
+    swf_->raise();
+    swf_->show();
+}
+
+void CThemeTemplateManagerUIWnd::HideSwfPreview() {
+    if (swf_) {
+        swf_->hide();
+        swf_->deleteLater();
+    }
+    swf_ = nullptr;
+    swfPath_.clear();
+    update();
+}
+
+bool CThemeTemplateManagerUIWnd::event(QEvent* e) {
+    if (e->type() == app::WindowMessageEvent::EventType()) {
+        const auto* m = static_cast<app::WindowMessageEvent*>(e);
+        if (m->Msg() == WM_STEP_SHOWWINDOW) {
+            if (m->WParam() == 0) EndActiveEdit();
+            return true;
+        }
+    }
+    return QTabWidget::event(e);
+}
+
+}  // namespace steps

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "widgets/swfview/SwfView.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QTabWidget>
+
+#include <vector>
+
+class CAlbumProject;
+class CThemeTemplateItem;
+class CThemeTemplateManager;
+
+namespace steps {
+
+class CThemeTemplatePropWnd;
+
+// The template property editor: one property grid per parameter group of the current
+// template, in tabs named by the groups. Edits go straight into the template items. Three
+// items are tied to the project: 9011 (background colour), 9012 (default transition duration)
+// and 9013 (default show duration).
+class CThemeTemplateManagerUIWnd : public QTabWidget {
+    Q_OBJECT
+public:
+    CThemeTemplateManagerUIWnd(CThemeTemplateManager* manager, CAlbumProject* project,
+                               QWidget* parent = nullptr);
+    ~CThemeTemplateManagerUIWnd() override;
+
+    Q_INVOKABLE int RebuildGrids();
+    Q_INVOKABLE void EndActiveEdit();
+    Q_INVOKABLE int OnTabChanged(int tab);
+    // Project to items 9011-9013, and back.
+    Q_INVOKABLE void LoadProjectValues();
+    Q_INVOKABLE void StoreProjectValues();
+    // A movie chosen in a file property plays over `globalRect`; an empty path hides it.
+    Q_INVOKABLE void ShowSwfPreview(const QRect& globalRect, const QString& path);
+    Q_INVOKABLE void HideSwfPreview();
+
+    int GridCount() const { return static_cast<int>(grids_.size()); }
+    CThemeTemplatePropWnd* Grid(int index) const;
+    app::SwfView* SwfPreview() const { return swf_; }
+    const QString& SwfPreviewPath() const { return swfPath_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    CThemeTemplatePropWnd* AddGrid();
+    void RememberSpecial(CThemeTemplatePropWnd* grid);
+    void Refresh(CThemeTemplateItem* item);
+
+    CThemeTemplateManager* manager_;
+    CAlbumProject* project_;
+    std::vector<CThemeTemplatePropWnd*> grids_;  // children; the list only grows
+    CThemeTemplateItem* colorItem_ = nullptr;
+    CThemeTemplateItem* transitionItem_ = nullptr;
+    CThemeTemplateItem* showItem_ = nullptr;
+    QPointer<app::SwfView> swf_;
+    QString swfPath_;
+};
+
+}  // namespace steps

@@ -1,0 +1,278 @@
+#include "steps/theme/CDialogThemeOption.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "document/AlbumProject.h"
+#include "document/MovieLimits.h"
+#include "document/ThemeCatalogue.h"
+#include "steps/theme/PageFrame.h"
+#include "widgets/controls/ColorPickerButton.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/options/DlgOptions.h"
+
+namespace steps {
+
+namespace {
+constexpr int kFrameBitmap = 359;
+
+// The number in an edit, or nothing when the edit is empty.
+std::optional<int> Number(const QLineEdit* edit) {
+    bool ok = false;
+    const int n = edit->text().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return label;
+}
+}  // namespace
+
+CDialogThemeOption::CDialogThemeOption(CAlbumProject& project, QWidget* parent)
+    : QWidget(parent), project_(project) {
+    setObjectName(QStringLiteral("CDialogThemeOption"));
+    setAccessibleName(tr("Flash Options"));
+    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogThemeOption"), this);
+
+    group_ = new QGroupBox(tr("Flash Options"), this);
+    auto* grid = new QGridLayout(group_);
+    grid->setContentsMargins(10, 6, 10, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    // Digits only: the range is checked when the page is stored.
+    auto* digits =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), this);
+    title_ = new QLineEdit(group_);
+    title_->setObjectName(QStringLiteral("albumTitle"));
+    title_->setMaxLength(255);
+    width_ = new QLineEdit(group_);
+    width_->setObjectName(QStringLiteral("movieWidth"));
+    height_ = new QLineEdit(group_);
+    height_->setObjectName(QStringLiteral("movieHeight"));
+    frameRate_ = new QLineEdit(group_);
+    frameRate_->setObjectName(QStringLiteral("frameRate"));
+    for (QLineEdit* e : {width_, height_, frameRate_}) {
+        e->setValidator(digits);
+        e->setFixedWidth(56);
+        connect(e, &QLineEdit::textChanged, this, &CDialogThemeOption::CheckFields);
+    }
+    transition_ = new QComboBox(group_);
+    transition_->setObjectName(QStringLiteral("defaultTransition"));
+    for (const char* t : {"1 second", "2 seconds", "3 seconds", "4 seconds", "5 second",
+                          "6 seconds", "7 seconds", "8 seconds", "9 seconds", "10 seconds"})
+        transition_->addItem(tr(t));
+    show_ = new QComboBox(group_);
+    show_->setObjectName(QStringLiteral("defaultShow"));
+    show_->addItem(tr("1 second"));
+    for (int s = 2; s <= 15; ++s) show_->addItem(tr("%1 seconds").arg(s));
+    color_ = new app::CColorPickerButton(group_, 1033);
+    color_->setText(tr("color"));
+    const char* optionTexts[5] = {"Auto Play at Begin", "Auto Repeat at End", "Show Control Button",
+                                  "Enable URL on Photo", "Continue playing after clicking"};
+    for (int k = 0; k < 5; ++k) {
+        options_[k] = new QCheckBox(tr(optionTexts[k]), group_);
+        options_[k]->setAccessibleName(options_[k]->text());
+    }
+    more_ = new QPushButton(tr("More Options..."), group_);
+    more_->setAccessibleName(more_->text());
+    connect(more_, &QPushButton::clicked, this, &CDialogThemeOption::OnMoreOptions);
+    problem_ = new QLabel(group_);
+    problem_->setObjectName(QStringLiteral("optionProblem"));
+    problem_->setStyleSheet(QStringLiteral("color: #b02a1a;"));
+
+    auto* sizes = new QHBoxLayout;
+    sizes->setSpacing(6);
+    sizes->addWidget(Label(tr("Width:"), width_, group_));
+    sizes->addWidget(width_);
+    sizes->addSpacing(8);
+    sizes->addWidget(Label(tr("Height:"), height_, group_));
+    sizes->addWidget(height_);
+    sizes->addSpacing(8);
+    sizes->addWidget(Label(tr("Frame Rate (fps):"), frameRate_, group_));
+    sizes->addWidget(frameRate_);
+    sizes->addStretch(1);
+    auto* durations = new QHBoxLayout;
+    durations->setSpacing(6);
+    durations->addWidget(transition_);
+    durations->addSpacing(8);
+    durations->addWidget(Label(tr("Photo show duration:"), show_, group_));
+    durations->addWidget(show_);
+    durations->addStretch(1);
+    auto* colorRow = new QHBoxLayout;
+    colorRow->setSpacing(6);
+    colorRow->addWidget(color_);
+    colorRow->addSpacing(8);
+    colorRow->addWidget(problem_, 1);
+
+    grid->addWidget(Label(tr("Album Title:"), title_, group_), 0, 0);
+    grid->addWidget(title_, 0, 1);
+    grid->addWidget(new QLabel(tr("Movie Size:"), group_), 1, 0);
+    grid->addLayout(sizes, 1, 1);
+    grid->addWidget(Label(tr("Transition duration:"), transition_, group_), 2, 0);
+    grid->addLayout(durations, 2, 1);
+    grid->addWidget(Label(tr("Background Color:"), color_, group_), 3, 0);
+    grid->addLayout(colorRow, 3, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addItem(new QSpacerItem(24, 1), 0, 2);
+    grid->addWidget(options_[0], 0, 3);
+    grid->addWidget(options_[1], 1, 3);
+    grid->addWidget(options_[2], 2, 3);
+    grid->addWidget(options_[3], 0, 4);
+    grid->addWidget(options_[4], 1, 4);
+    grid->addWidget(more_, 3, 4, Qt::AlignRight);
+
+    LoadFromProject();
+}
+
+int CDialogThemeOption::LoadFromProject() {
+    int width = 0, height = 0, transition = 0, show = 0;
+    project_.GetMovieSize(width, height);
+    title_->setText(QString::fromStdString(project_.GetTitle()));
+    width_->setText(QString::number(width));
+    height_->setText(QString::number(height));
+    frameRate_->setText(QString::number(project_.GetFrameRate()));
+    project_.GetDurations(transition, show);
+    auto pick = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    };
+    pick(transition_, transition - 1);
+    pick(show_, show - 1);
+    color_->crColor = project_.GetBackgroundColor();
+    color_->update();
+    options_[0]->setChecked(project_.GetAutoPlay() != 0);
+    options_[1]->setChecked(project_.GetAutoRepeat() != 0);
+    options_[2]->setChecked(project_.GetShowControlButton() != 0);
+    options_[3]->setChecked(project_.GetEnableURL() != 0);
+    options_[4]->setChecked(project_.GetContinueAfterClick() != 0);
+    CheckFields();
+    return 1;
+}
+
+QString CDialogThemeOption::Problem() const {
+    return problem_->text();
+}
+
+void CDialogThemeOption::CheckFields() {
+    // The first refused value, with its range, while the user types.
+    const int width = Number(width_).value_or(-1), height = Number(height_).value_or(-1);
+    std::string why = movielimits::CheckMovieSize(width, height);
+    if (why.empty()) why = movielimits::CheckFrameRate(Number(frameRate_).value_or(-1));
+    problem_->setText(QString::fromStdString(why));
+    problem_->setAccessibleName(problem_->text());
+}
+
+// The project values this page edits, to tell whether a store changed any.
+std::vector<long long> CDialogThemeOption::Snapshot() const {
+    int width = 0, height = 0, transition = 0, show = 0;
+    project_.GetMovieSize(width, height);
+    project_.GetDurations(transition, show);
+    return {width,
+            height,
+            project_.GetFrameRate(),
+            transition,
+            show,
+            static_cast<long long>(project_.GetBackgroundColor()),
+            project_.GetAutoPlay(),
+            project_.GetAutoRepeat(),
+            project_.GetShowControlButton(),
+            project_.GetEnableURL(),
+            project_.GetContinueAfterClick(),
+            static_cast<long long>(std::hash<std::string>{}(project_.GetTitle()))};
+}
+
+int CDialogThemeOption::SaveToProject() {
+    const std::vector<long long> before = Snapshot();
+    int stored = 1;
+    project_.SetTitle(title_->text().toStdString());
+    int width = 0, height = 0;
+    project_.GetMovieSize(width, height);
+    const int newWidth = Number(width_).value_or(-1), newHeight = Number(height_).value_or(-1);
+    if (movielimits::CheckMovieSize(newWidth, newHeight).empty()) {
+        project_.SetMovieSize(newWidth, newHeight);
+    } else {
+        stored = 0;  // the project keeps its size; the fields keep the text and its reason
+    }
+    const COLORREF c = color_->crColor;
+    const int changed = c != project_.GetBackgroundColor() ? 1 : 0;
+    for (const auto& node : project_.GetPhotoList()) {
+        if (!node) continue;
+        node->crBackground = c;
+        node->bBackgroundChanged = changed;
+    }
+    project_.SetBackgroundColor(c);
+    const int rate = Number(frameRate_).value_or(-1);
+    if (movielimits::CheckFrameRate(rate).empty()) {
+        project_.SetFrameRate(rate);
+    } else {
+        stored = 0;
+    }
+    project_.SetDurations(transition_->currentIndex() + 1, show_->currentIndex() + 1);
+    project_.SetAutoPlay(options_[0]->isChecked() ? 1 : 0);
+    project_.SetAutoRepeat(options_[1]->isChecked() ? 1 : 0);
+    project_.SetShowControlButton(options_[2]->isChecked() ? 1 : 0);
+    project_.SetEnableURL(options_[3]->isChecked() ? 1 : 0);
+    project_.SetContinueAfterClick(options_[4]->isChecked() ? 1 : 0);
+    if (Snapshot() != before) project_.SetModified(1);
+    CheckFields();
+    return stored;
+}
+
+void CDialogThemeOption::ApplyThemeSize(const _THEME_DATA* theme) {
+    if (theme && theme->bFixedSize == 1) {
+        width_->setEnabled(false);
+        height_->setEnabled(false);
+        width_->setText(QString::number(theme->nWidth));
+        height_->setText(QString::number(theme->nHeight));
+        project_.SetPhotoSize(theme->nPhotoWidth, theme->nPhotoHeight);
+        return;
+    }
+    width_->setEnabled(true);
+    height_->setEnabled(true);
+    int width = 0, height = 0;
+    project_.GetMovieSize(width, height);
+    project_.SetPhotoSize(width, height);
+}
+
+void CDialogThemeOption::ShowSizeLock(const _THEME_DATA* theme) {
+    const bool locked = theme && theme->bFixedSize == 1;
+    width_->setEnabled(!locked);
+    height_->setEnabled(!locked);
+}
+
+void CDialogThemeOption::OnMoreOptions() {
+    app::CDlgOptions dialog(project_, this);
+    dialog.exec();
+    // The dialog edits the same five options in the project: show what it left there.
+    options_[0]->setChecked(project_.GetAutoPlay() != 0);
+    options_[1]->setChecked(project_.GetAutoRepeat() != 0);
+    options_[2]->setChecked(project_.GetShowControlButton() != 0);
+    options_[3]->setChecked(project_.GetEnableURL() != 0);
+    options_[4]->setChecked(project_.GetContinueAfterClick() != 0);
+}
+
+void CDialogThemeOption::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    DrawPageFrame(p, *this, kFrameBitmap);
+}
+
+void CDialogThemeOption::resizeEvent(QResizeEvent*) {
+    group_->setGeometry(rect().adjusted(8, 8, -8, -8));
+}
+
+}  // namespace steps

@@ -1,0 +1,316 @@
+// The classic theme step: the theme catalogue page, the Flash options page with its range
+// checks and size lock, and the style container keeping music and options in step.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PhotoStepFixtures.h"
+#include "document/ThemeCatalogue.h"
+#include "steps/theme/CDialogStepTheme.h"
+#include "steps/theme/CDialogStepThemeContainer.h"
+#include "steps/theme/CDialogThemeOption.h"
+#include "steps/theme/CDialogThemeTemplate.h"
+#include "steps/theme/CThumbnailListBox.h"
+#include "steps/theme/ThemeListModel.h"
+#include "widgets/controls/ColorPickerButton.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/PageFactory.h"
+#include "widgets/core/UIDataManager.h"
+
+namespace {
+
+using namespace photofixtures;
+
+// Stands in for the two music pages of the other style pane: a list copied from and to the
+// project on request, as those pages do.
+class MusicPage : public QWidget {
+    Q_OBJECT
+public:
+    MusicPage(CAlbumProject& project, QWidget* parent) : QWidget(parent), project_(project) {}
+    Q_INVOKABLE void LoadFromProject() { files = project_.GetMusicList(); }
+    Q_INVOKABLE void SaveToProject() { project_.GetMusicList() = files; }
+    std::vector<std::string> files;
+
+private:
+    CAlbumProject& project_;
+};
+
+// Stands in for the template property window: items 9011-9013 against the project.
+class TemplateValues : public QWidget {
+    Q_OBJECT
+public:
+    explicit TemplateValues(CAlbumProject& project) : project_(project) {}
+    Q_INVOKABLE void LoadProjectValues() {
+        background = project_.GetBackgroundColor();
+        project_.GetDurations(transition, show);
+    }
+    Q_INVOKABLE void StoreProjectValues() {
+        project_.SetBackgroundColor(background);
+        project_.SetDurations(transition, show);
+    }
+    COLORREF background = 0;
+    int transition = 0, show = 0;
+
+private:
+    CAlbumProject& project_;
+};
+
+class ThemeStepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::GetUIDataManager().Clear();
+        app::ClearPageFactories();
+    }
+    void TearDown() override {
+        app::GetUIDataManager().Clear();
+        app::ClearPageFactories();
+    }
+    void Choose(steps::CDialogThemeTemplate* page, const QString& name) {
+        QAbstractItemModel* model = page->List()->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i, 0).data(Qt::AccessibleTextRole).toString() == name) {
+                page->List()->setCurrentIndex(model->index(i, 0));
+                return;
+            }
+        }
+        FAIL() << "no theme " << name.toStdString();
+    }
+    TestHome home_;
+    CAlbumProject project_;
+};
+
+TEST_F(ThemeStepTest, CatalogueListsEveryThemeAndAChoiceGoesIntoTheProject) {
+    steps::CDialogStepTheme page(project_);
+    steps::CDialogThemeTemplate* themes = page.Themes();
+    ASSERT_EQ(themes->List()->model()->rowCount(), 57);
+    EXPECT_TRUE(themes->CatalogueProblem().isEmpty());
+    EXPECT_EQ(themes->List()->model()->index(0, 0).data().toString(), "01.Page");
+    EXPECT_EQ(themes->DecorationCombo()->count(), 10);
+    EXPECT_EQ(themes->DecorationCombo()->itemText(6), "Snow Dropping");
+    project_.SetModified(0);
+    Choose(themes, "Film");
+    EXPECT_EQ(project_.GetThemeId(), 10);
+    EXPECT_EQ(project_.GetShowThumbnails(), 1);
+    EXPECT_TRUE(project_.IsModified());
+
+    // The decoration picked becomes the next project's; this project's changes when stored.
+    themes->DecorationCombo()->setCurrentIndex(6);
+    themes->OnDecorationChanged();
+    EXPECT_EQ(project_.GetDecoration(), 6);
+    EXPECT_NE(project_.GetDecorationId(), 6);
+    EXPECT_EQ(themes->SaveToProject(), 1);
+    EXPECT_EQ(project_.GetDecorationId(), 6);
+}
+
+TEST_F(ThemeStepTest, AThemeNumberBeyondTheListWrapsIntoIt) {
+    project_.SetThemeId(60);
+    steps::CDialogThemeTemplate page(project_);
+    EXPECT_EQ(page.List()->currentIndex().row(), 3);
+    EXPECT_EQ(project_.GetThemeId(), 3);
+}
+
+TEST_F(ThemeStepTest, AFixedSizeThemeLocksWidthAndHeight) {
+    project_.SetMovieSize(800, 600);
+    steps::CDialogStepTheme page(project_);
+    page.resize(1000, 700);
+    page.show();
+    steps::CDialogThemeOption* options = page.Options();
+    Choose(page.Themes(), "Photo Album");
+    EXPECT_FALSE(options->WidthEdit()->isEnabled());
+    EXPECT_FALSE(options->HeightEdit()->isEnabled());
+    EXPECT_EQ(options->WidthEdit()->text(), "640");
+    EXPECT_EQ(options->HeightEdit()->text(), "480");
+    EXPECT_EQ(project_.GetPhotoWidth(), 262);
+    EXPECT_EQ(project_.GetPhotoHeight(), 312);
+    SaveScreenshot(page, "theme-step-fixed-size.png");
+    options->SaveToProject();
+    int w = 0, h = 0;
+    project_.GetMovieSize(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+
+    // A theme that is not fixed unlocks them with their last values.
+    Choose(page.Themes(), "Page");
+    EXPECT_TRUE(options->WidthEdit()->isEnabled());
+    EXPECT_TRUE(options->HeightEdit()->isEnabled());
+    EXPECT_EQ(options->WidthEdit()->text(), "640");
+    EXPECT_EQ(project_.GetPhotoWidth(), 640);
+}
+
+TEST_F(ThemeStepTest, OutOfRangeSizesAndRatesAreRefusedWithTheirRange) {
+    project_.SetMovieSize(640, 480);
+    project_.SetFrameRate(25);
+    steps::CDialogThemeOption page(project_);
+    struct Case {
+        QLineEdit* edit;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {page.WidthEdit(), "5000", "Width must be between 18 and 2880 pixels."},
+        {page.HeightEdit(), "3", "Height must be between 18 and 2880 pixels."},
+        {page.FrameRateEdit(), "0", "Frame rate must be between 1 and 120 frames per second."},
+        {page.FrameRateEdit(), "", "Frame rate must be between 1 and 120 frames per second."},
+    };
+    for (const Case& k : cases) {
+        page.LoadFromProject();
+        k.edit->clear();
+        QTest::keyClicks(k.edit, k.text);
+        EXPECT_EQ(page.Problem(), k.reason);
+        EXPECT_EQ(page.SaveToProject(), 0) << k.text;
+        int w = 0, h = 0;
+        project_.GetMovieSize(w, h);
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+        EXPECT_EQ(project_.GetFrameRate(), 25);
+    }
+    // Letters cannot be typed at all.
+    page.LoadFromProject();
+    page.WidthEdit()->clear();
+    QTest::keyClicks(page.WidthEdit(), "abc");
+    EXPECT_EQ(page.WidthEdit()->text(), "");
+    // Values inside the limits are stored.
+    page.WidthEdit()->setText("2880");
+    page.FrameRateEdit()->setText("120");
+    EXPECT_EQ(page.SaveToProject(), 1);
+    EXPECT_EQ(project_.GetFrameRate(), 120);
+    EXPECT_TRUE(page.Problem().isEmpty());
+}
+
+TEST_F(ThemeStepTest, StoringTheOptionsCopiesTheColourIntoEveryPhoto) {
+    for (int i = 0; i < 2; ++i) project_.AddPhoto(project_.CreatePhotoNode("/none/p.jpg"));
+    project_.GetPhoto(0)->bBackgroundChanged = 1;
+    project_.SetDurations(2, 15);
+    steps::CDialogThemeOption page(project_);
+    EXPECT_EQ(page.TransitionCombo()->currentText(), "2 seconds");
+    EXPECT_EQ(page.ShowCombo()->currentText(), "15 seconds");
+    page.SaveToProject();  // no change: every flag cleared
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(project_.GetPhoto(i)->bBackgroundChanged, 0);
+    int t = 0, s = 0;
+    project_.GetDurations(t, s);
+    EXPECT_EQ(t, 2);
+    EXPECT_EQ(s, 15);
+    page.ColorButton()->crColor = 0x123456;
+    page.SaveToProject();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(project_.GetPhoto(i)->bBackgroundChanged, 1);
+        EXPECT_EQ(project_.GetPhoto(i)->crBackground, 0x123456u);
+    }
+    EXPECT_EQ(project_.GetBackgroundColor(), 0x123456u);
+}
+
+TEST_F(ThemeStepTest, StyleSwitchKeepsMusicListsAndOptionsInStepBothWays) {
+    MusicPage* newMusic = nullptr;
+    app::RegisterPageFactory("CDialogThemeMusic",
+                             [this](QWidget* parent) { return new MusicPage(project_, parent); });
+    app::RegisterPageFactory("CDialogStepThemeNew", [this, &newMusic](QWidget* parent) {
+        auto* page = new QWidget(parent);
+        newMusic = new MusicPage(project_, page);
+        app::GetUIDataManager().RegisterWindow("CDialogStepThemeNewBkMusic", newMusic);
+        return page;
+    });
+    TemplateValues values(project_);
+    app::GetUIDataManager().RegisterWindow("CThemeTemplateManagerUIWnd", &values);
+    project_.SetThemeStyle(0);
+    steps::CDialogStepThemeContainer container(project_);
+    container.resize(1000, 760);
+    container.show();
+    auto* oldMusic = qobject_cast<MusicPage*>(container.ClassicPage()->Music());
+    ASSERT_NE(oldMusic, nullptr);
+    ASSERT_NE(newMusic, nullptr);
+    EXPECT_TRUE(container.ClassicPage()->isVisible());
+    EXPECT_FALSE(container.Strip()->IsButtonEnabled(0));
+
+    // Classic to template: a file added and a colour chosen on the classic side show there.
+    oldMusic->files = {"/music/a.mp3"};
+    container.ClassicPage()->Options()->ColorButton()->crColor = 0x00FF00;
+    QTest::mouseClick(container.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(158 + 80, 20));
+    ASSERT_TRUE(WaitUntil([&] { return project_.GetThemeStyle() == 1; }, 5000));
+    EXPECT_TRUE(container.TemplatePage()->isVisible());
+    EXPECT_FALSE(container.ClassicPage()->isVisible());
+    EXPECT_EQ(newMusic->files, std::vector<std::string>{"/music/a.mp3"});
+    EXPECT_EQ(values.background, 0x00FF00u);
+    EXPECT_FALSE(container.Strip()->IsButtonEnabled(1));
+
+    // The current style's button does not react.
+    QTest::mouseClick(container.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(158 + 80, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project_.GetThemeStyle(), 1);
+
+    // Template back to classic: the file deleted and the colour changed there show here.
+    newMusic->files.clear();
+    values.background = 0x0000FF;
+    values.transition = 4;
+    QTest::mouseClick(container.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+    ASSERT_TRUE(WaitUntil([&] { return project_.GetThemeStyle() == 0; }, 5000));
+    EXPECT_TRUE(oldMusic->files.empty());
+    EXPECT_EQ(container.ClassicPage()->Options()->ColorButton()->crColor, 0x0000FFu);
+    EXPECT_EQ(container.ClassicPage()->Options()->TransitionCombo()->currentText(), "4 seconds");
+
+    // Leaving the step with the template style shown copies its list to the classic side.
+    container.SwitchStyle(1);
+    newMusic->files = {"/music/b.mp3"};
+    container.SyncMusicLists();
+    EXPECT_EQ(oldMusic->files, std::vector<std::string>{"/music/b.mp3"});
+}
+
+TEST_F(ThemeStepTest, WithoutTheOtherPagesTheContainerShowsPlaceholdersAndSwitchesQuietly) {
+    project_.SetThemeStyle(1);
+    steps::CDialogStepThemeContainer container(project_);
+    container.resize(1000, 760);
+    container.show();
+    EXPECT_TRUE(container.TemplatePage()->isVisible());
+    auto* placeholder = qobject_cast<QLabel*>(container.TemplatePage());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->text().contains("not available"));
+    // The music pane's place is held and registered, so the shell finds the page.
+    EXPECT_EQ(container.ClassicPage()->Music()->height(), steps::CDialogStepTheme::kMusicHeight);
+    EXPECT_NE(app::GetUIDataManager().LookupWindow("CDialogThemeMusic"), nullptr);
+    container.SwitchStyle(0);
+    EXPECT_EQ(project_.GetThemeStyle(), 0);
+    EXPECT_TRUE(container.ClassicPage()->isVisible());
+    project_.SetThemeStyle(1);
+    container.ShowStylePage();
+    EXPECT_TRUE(container.TemplatePage()->isVisible());
+    container.SwitchStyle(7);  // no such style: nothing
+    EXPECT_EQ(project_.GetThemeStyle(), 1);
+}
+
+TEST_F(ThemeStepTest, ADamagedThemeCatalogueGivesAnEmptyListAndAReason) {
+    testsupport::ScopedTempFolder app("themeapp");
+    testsupport::ScopedEnv env;
+    std::filesystem::create_directories(app / "theme");
+    std::ofstream(app / "theme/theme.xml") << "<Pictavo_Theme Theme_count=\"3\"><theme_";
+    env.Set("PICTAVO_APP_FOLDER", app.Path());
+    project_.SetThemeId(2);
+    steps::CDialogThemeTemplate page(project_);
+    EXPECT_EQ(page.List()->model()->rowCount(), 0);
+    EXPECT_FALSE(page.CatalogueProblem().isEmpty());
+    auto* reason = page.findChild<QLabel*>("catalogueProblem");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), page.CatalogueProblem());
+    page.ApplySelectedTheme();  // nothing selected: nothing happens
+    EXPECT_EQ(project_.GetThemeId(), 2);
+}
+
+TEST_F(ThemeStepTest, ScreenshotOfTheClassicThemeStep) {
+    project_.SetTitle("Summer by the Lake");
+    project_.SetThemeId(10);
+    steps::CDialogStepThemeContainer container(project_);
+    container.resize(1000, 720);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    SaveScreenshot(container, "theme-step-classic.png");
+}
+
+}  // namespace
+
+#include "ThemeStepTest.moc"
