@@ -334,9 +334,21 @@ TEST(ThemePlayer, StripThemesWithoutThumbnailsGiveTheStripsRoomToThePhoto) {
             shows.push_back(s);
         }
     }
-    const auto results = PlayWithRetry(shows, folder, [](const ShowResult& r) {
-        return r.shots.size() == 1 && r.shots[0].has_value();
-    });
+    // A starved browser may take the screenshot while the photo is still coming in: such a
+    // show is played again (three plays at most) before it is judged.
+    const auto results = PlayWithRetry(
+        shows, folder,
+        [](const ShowResult& r) {
+            Area b;
+            if (r.shots.size() != 1 || !r.shots[0].has_value() || !PhotoAreaOf(r, b)) return false;
+            const showtest::Screenshot& shot = *r.shots[0];
+            return showtest::FractionNear(shot, b.x + 3, b.y + 3, b.w - 6, b.h - 6, PhotoColor(1),
+                                          kTolerance) +
+                       showtest::FractionNear(shot, b.x + 3, b.y + 3, b.w - 6, b.h - 6,
+                                              Color{0x80, 0x80, 0x80}, kTolerance) >
+                   0.97;
+        },
+        3, 3);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i + 1 < shows.size(); i += 2) {
         SCOPED_TRACE(g_FrameThemeInfo[shows[i].theme].szName);
@@ -412,9 +424,13 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
             else if (stage == 2 && second)
                 stage = 3;
         }
-        return stage == 3;
+        // And the new photo alone at the end, where it is judged.
+        return stage == 3 && r.shots.back() &&
+               showtest::FractionNear(*r.shots.back(), in.x, in.y, in.w, in.h, PhotoColor(1),
+                                      kTolerance) > 0.98;
     };
-    const auto results = PlayWithRetry(shows, folder, sawTheWay);
+    // Shows a starved browser played too slowly are played again, three plays at most.
+    const auto results = PlayWithRetry(shows, folder, sawTheWay, 3, 3);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) {
         const ShowSpec& s = shows[i];
