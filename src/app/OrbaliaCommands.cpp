@@ -5,9 +5,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "widgets/core/UIDataManager.h"
-#include "widgets/core/WindowMessage.h"
-#include "widgets/options/DlgOptions.h"
 #include "app/OrbaliaDialog.h"
 #include "app/PictavoApp.h"
 #include "app/RecentFileList.h"
@@ -19,6 +16,9 @@
 #include "web/ui/DlgNewVersion.h"
 #include "web/ui/DlgSignIn.h"
 #include "web/ui/NimbaloID.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
+#include "widgets/options/DlgOptions.h"
 
 namespace app {
 
@@ -355,12 +355,18 @@ bool COrbaliaDialog::ConfirmExit() {
     if (answer != QMessageBox::Yes) {
         return false;
     }
-    // Unsaved work is never dropped without the user's word, and a failed save keeps the
-    // window open.
-    if (!AskSaveModified()) {
-        return false;
+    // One question: "Yes" saves a modified project without asking again. Closing the file
+    // chooser of an unnamed project is the user's word not to keep it; a save that fails
+    // keeps the window open, so nothing is lost unsaid.
+    auto& project = GetAlbumProject();
+    if (project.IsModified() && project.GetPhotoCount() > 0) {
+        StorePagesToProject();
+        bool cancelled = false;
+        if (!SaveProjectWithPrompt(&cancelled) && !cancelled) {
+            return false;
+        }
     }
-    GetAlbumProject().ReleasePhotos();
+    project.ReleasePhotos();
     return true;
 }
 
@@ -381,7 +387,7 @@ bool COrbaliaDialog::SaveToFile(const QString& path) {
     return true;
 }
 
-bool COrbaliaDialog::SaveProjectWithPrompt() {
+bool COrbaliaDialog::SaveProjectWithPrompt(bool* userCancelled) {
     auto& project = GetAlbumProject();
     if (project.GetPhotoCount() == 0) {
         return true;  // nothing to save
@@ -402,6 +408,7 @@ bool COrbaliaDialog::SaveProjectWithPrompt() {
         app_.AddRecentFile(QString::fromStdString(project.GetProjectPath()));
         return true;
     }
+    if (userCancelled) *userCancelled = cancelled;
     if (!cancelled) {
         ShowFailure(tr("The project could not be saved to %1.\n%2")
                         .arg(QString::fromStdString(project.GetProjectPath()),

@@ -11,17 +11,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
-#include "widgets/controls/BufferedPaintDC.h"
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/controls/StatusLabel.h"
-#include "widgets/core/ColorConvert.h"
-#include "widgets/core/Palette.h"
-#include "widgets/core/Skin.h"
-#include "widgets/core/StringTable.h"
-#include "widgets/core/UIDataManager.h"
-#include "widgets/core/WindowMessage.h"
 #include "app/PanelWorkspace.h"
 #include "app/PictavoApp.h"
 #include "app/ShellIds.h"
@@ -33,6 +22,15 @@
 #include "steps/photo/CPhotoEditDialog.h"
 #include "steps/photo/PhotoMessages.h"
 #include "web/ui/StartupVersionCheck.h"
+#include "widgets/controls/BufferedPaintDC.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/controls/StatusLabel.h"
+#include "widgets/core/ColorConvert.h"
+#include "widgets/core/Palette.h"
+#include "widgets/core/Skin.h"
+#include "widgets/core/StringTable.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace app {
 
@@ -59,20 +57,6 @@ void AddStepTexts() {
                    {57488, "Step 3 : Build slideshow, upload or burn disc"}});
 }
 
-// For the start-up benchmark: with PICTAVO_EXIT_AFTER_FIRST_PAINT set, the first paint of the
-// main window prints "first-paint" and ends the program.
-void NoteFirstPaint(QWidget* window) {
-    static bool painted = false;
-    if (painted || !qEnvironmentVariableIsSet("PICTAVO_EXIT_AFTER_FIRST_PAINT")) {
-        return;
-    }
-    painted = true;
-    std::fputs("first-paint\n", stdout);
-    std::fflush(stdout);
-    QMetaObject::invokeMethod(
-        window, [window] { static_cast<QDialog*>(window)->done(0); }, Qt::QueuedConnection);
-}
-
 }  // namespace
 
 // The area below the menu: paints the skin around the workspace.
@@ -85,8 +69,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        // The window is drawn in this call; its end is queued behind it.
-        NoteFirstPaint(window());
         CBufferedPaintDC dc(this, event->rect());
         QPainter& p = dc.painter();
         if (workspace && workspace->isVisible()) {

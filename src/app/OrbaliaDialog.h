@@ -91,7 +91,9 @@ private:
     void OnFileOpen();
     bool OnFileSave();
     bool OnFileSaveAs();
-    bool SaveProjectWithPrompt();
+    // False when the project was not saved; `cancelled` tells that the user closed the file
+    // chooser (no failure to report).
+    bool SaveProjectWithPrompt(bool* cancelled = nullptr);
     bool SaveToFile(const QString& path);
     void OnOptions();
     void OnOpenLink(int id);

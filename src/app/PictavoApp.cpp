@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "widgets/core/UIDataManager.h"
-#include "widgets/core/VisualManager.h"
 #include "app/AboutDlg.h"
 #include "app/OrbaliaDialog.h"
 #include "app/ShellPrompts.h"
@@ -15,6 +13,8 @@
 #include "image/ImageCache.h"
 #include "platform/AppFolder.h"
 #include "platform/Launcher.h"
+#include "widgets/core/UIDataManager.h"
+#include "widgets/core/VisualManager.h"
 
 namespace app {
 
@@ -59,7 +59,6 @@ bool CPictavoApp::InitInstance() {
     GetAlbumProject().GetUploadLogPath();
     QCoreApplication::setApplicationName(QString::fromLatin1(kAppName));
     QCoreApplication::setOrganizationName(QString::fromLatin1(kCompanyKey));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kAppName));
     QGuiApplication::setDesktopFileName(QStringLiteral("pictavo-professional"));
 
     QSize screen(1024, 768);

@@ -18,26 +18,93 @@ namespace {
 
 constexpr int kStdioSequentialRole = 3;
 
-// The last failure texts the two libraries queued, for the burn's reason.
-std::string LibraryMessages() {
+// Message codes of the burning library that the burn acts on.
+constexpr int kWriteThreadEnded = 0x00020178;
+constexpr int kDriveStillBusy = 0x00020102;
+
+// What the two libraries queued since the last look: the failure texts, and whether the write
+// thread said it ended or a write was refused because the drive's last job still runs.
+struct LibraryNews {
     std::string text;
+    bool writeThreadEnded = false;
+    bool driveStillBusy = false;
+
+    void Add(const std::string& message) {
+        if (message.empty()) return;
+        if (!text.empty()) text += "; ";
+        text += message;
+    }
+};
+
+bool IsFailureSeverity(const char* severity) {
+    for (const char* s : {"SORRY", "MISHAP", "FAILURE", "FATAL", "ABORT"}) {
+        if (std::strcmp(severity, s) == 0) return true;
+    }
+    return false;
+}
+
+void ReadLibraryMessages(LibraryNews& news) {
     char message[BURN_MSGS_MESSAGE_LEN];
     char severity[80];
     int code = 0, osErrno = 0;
-    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, message, &osErrno, severity) > 0) {
-        if (!text.empty()) text += "; ";
-        text += message;
+    while (burn_msgs_obtain(const_cast<char*>("DEBUG"), &code, message, &osErrno, severity) > 0) {
+        if (code == kWriteThreadEnded) news.writeThreadEnded = true;
+        if (code == kDriveStillBusy) news.driveStillBusy = true;
+        if (IsFailureSeverity(severity)) news.Add(message);
     }
     int imageId = 0;
     while (iso_obtain_msgs(const_cast<char*>("FAILURE"), &code, &imageId, message, severity) > 0) {
-        if (!text.empty()) text += "; ";
-        text += message;
+        news.Add(message);
     }
-    return text;
+}
+
+// The last failure texts the two libraries queued, for the burn's reason.
+std::string LibraryMessages() {
+    LibraryNews news;
+    ReadLibraryMessages(news);
+    return news.text;
 }
 
 void DropLibraryMessages() {
     (void)LibraryMessages();
+}
+
+// The drive reports idle a moment before the library's write thread has let go of it (on a
+// failed write, before it has finished with the disc's tracks): a drive released or written
+// again in that moment is still the old job's. Waits for the thread's own end message.
+void WaitForWriteThread(LibraryNews& news) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!news.writeThreadEnded && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ReadLibraryMessages(news);
+    }
+    // The thread leaves the library's list of jobs right after its end message.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Starts the write; a drive whose previous job (a blanking, an earlier burn) is still winding
+// down refuses it at once, so the start is tried again until the drive takes it. `started`
+// tells whether a write thread runs (a write refused for another reason starts none).
+bool StartWrite(burn_drive* drive, burn_write_opts* opts, burn_disc* disc, LibraryNews& news,
+                bool& started) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        LibraryNews attempt;
+        burn_disc_write(opts, disc);
+        // A write that goes ahead leaves the drive spawning its thread before this returns.
+        started = burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE;
+        ReadLibraryMessages(attempt);
+        started = started || attempt.writeThreadEnded;
+        if (started || !attempt.driveStillBusy) {
+            news = attempt;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            news = attempt;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string WithLibraryReason(std::string text) {
@@ -389,10 +456,21 @@ int BurnDisc(CDriveManager& manager, const DiscTree* tree, const BurnSettings& s
         }
         DropLibraryMessages();
 
-        burn_disc_write(opts.get(), disc.get());
+        // The write thread's end is a debug message: the queue keeps those from here on.
+        burn_msgs_set_severities(const_cast<char*>("DEBUG"), const_cast<char*>("NEVER"),
+                                 const_cast<char*>("pictavo : "));
+        LibraryNews news;
+        bool started = false;
+        if (!StartWrite(drive, opts.get(), disc.get(), news, started)) {
+            reason = "The recorder is still busy with an earlier job";
+            if (!news.text.empty()) reason += ": " + news.text;
+            return;
+        }
         const DriveWait writing = FollowDrive(drive, source.get(), discType, progress, cancel);
-        const bool wroteWell = burn_drive_wrote_well(drive) != 0;
-        const std::string messages = LibraryMessages();
+        ReadLibraryMessages(news);
+        if (started) WaitForWriteThread(news);
+        const bool wroteWell = started && burn_drive_wrote_well(drive) != 0;
+        const std::string& messages = news.text;
         if (writing.cancelled) {
             result = kBurnCancelled;
             reason = "The burn was cancelled";

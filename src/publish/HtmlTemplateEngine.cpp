@@ -172,6 +172,129 @@ std::optional<double> EvaluatePostfix(const std::vector<ExprToken>& postfix) {
     return stack.back();
 }
 
+// ---- Escaping by context.
+
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+void AppendPercent(std::string& out, unsigned char c) {
+    static const char* digits = "0123456789ABCDEF";
+    out += '%';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
+void AppendUnicodeEscape(std::string& out, unsigned code) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04X", code & 0xFFFFu);
+    out += buffer;
+}
+
+// Percent-encodes everything but the unreserved characters and, for a whole address, the
+// characters that give an address its parts ("%" only where it already starts an escape).
+std::string PercentEncode(std::string_view value, bool wholeAddress) {
+    static constexpr std::string_view kUnreserved = "-_.~";
+    static constexpr std::string_view kStructure = "!*'();:@&=+$,/?#";
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        const bool keep =
+            IsAsciiAlnum(c) || kUnreserved.find(static_cast<char>(c)) != std::string_view::npos ||
+            (wholeAddress && kStructure.find(static_cast<char>(c)) != std::string_view::npos) ||
+            (wholeAddress && c == '%' && i + 2 < value.size() && IsHex(value[i + 1]) &&
+             IsHex(value[i + 2]));
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            AppendPercent(out, c);
+        }
+    }
+    return out;
+}
+
+// The scheme of an address ("javascript" of "javascript:x"), lower case; empty for a
+// relative address.
+std::string SchemeOf(std::string_view address) {
+    std::string scheme;
+    for (const char c : address) {
+        if (c == ':') return scheme;
+        const auto u = static_cast<unsigned char>(c);
+        if (!(IsAsciiAlnum(u) || ((c == '+' || c == '-' || c == '.') && !scheme.empty()))) break;
+        if (scheme.empty() && !std::isalpha(u)) break;
+        scheme += static_cast<char>(std::tolower(u));
+    }
+    return {};
+}
+
+std::string EscapeAttribute(std::string_view value) {
+    return platform::EscapeMarkup(value, {.apostrophe = "&#39;"});
+}
+
+bool IsPlainNumber(std::string_view value) {
+    std::size_t i = value.size() > 1 && value[0] == '-' ? 1 : 0;
+    bool digits = false, dot = false;
+    for (; i < value.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(value[i]))) {
+            digits = true;
+        } else if (value[i] == '.' && !dot && digits) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digits && value.back() != '.';
+}
+
+std::string EscapeScriptString(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        // U+2028 and U+2029 end a line (and so a string) in older script engines.
+        if (c == 0xE2 && i + 2 < value.size() && value[i + 1] == '\x80' &&
+            (value[i + 2] == '\xA8' || value[i + 2] == '\xA9')) {
+            AppendUnicodeEscape(out, value[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+            i += 2;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&' || c == '/' ||
+                   c == '"' || c == '\'' || c == '`' || c == '$') {
+            // "</script>" and "<!--" cannot form, nor can a quote end the string or "${"
+            // open an expression in a template string.
+            AppendUnicodeEscape(out, c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool IsUrlAttribute(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "href", "src",      "action",   "formaction", "data",     "poster",    "background",
+        "cite", "codebase", "longdesc", "usemap",     "manifest", "xlink:href"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// A tag that opens a script block ("<script>", "<script type=...>").
+bool OpensScript(std::string_view tag) {
+    if (!StartsWithNoCase(tag, "<script") || tag.size() < 8) return false;
+    const char next = tag[7];
+    return IsBlank(next) || next == '>' || next == '/';
+}
+
 // Replaces every occurrence of `from` in `text` by `to`.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     if (from.empty()) return;
@@ -182,6 +305,46 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 }  // namespace
+
+std::string EscapePageValue(std::string_view value, PageValueContext context) {
+    switch (context) {
+        case PageValueContext::Text:
+            return platform::EscapeMarkup(value, {.apostrophe = "&#39;"});
+        case PageValueContext::UnquotedAttribute: {
+            // Without quotes any blank, quote, "=", "<" or ">" would end the value: only
+            // letters, digits and a few marks stay as they are.
+            std::string out;
+            for (const char ch : value) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (IsAsciiAlnum(c) || c >= 0x80 || c == '-' || c == '_' || c == '.') {
+                    out += ch;
+                } else {
+                    out += "&#" + std::to_string(c) + ";";
+                }
+            }
+            return out;
+        }
+        case PageValueContext::UrlStart: {
+            const std::string address = PercentEncode(value, true);
+            // An address that would run something when followed goes nowhere instead.
+            const std::string scheme = SchemeOf(address);
+            if (!scheme.empty() && scheme != "http" && scheme != "https" && scheme != "mailto" &&
+                scheme != "ftp") {
+                return "#";
+            }
+            return EscapeAttribute(address);
+        }
+        case PageValueContext::UrlPart:
+            return PercentEncode(value, false);
+        case PageValueContext::ScriptString:
+            return EscapeScriptString(value);
+        case PageValueContext::ScriptCode:
+            // A number stays a number; anything else becomes a string, never code.
+            if (IsPlainNumber(value)) return std::string(value);
+            return "\"" + EscapeScriptString(value) + "\"";
+    }
+    return {};
+}
 
 std::optional<double> EvaluatePageExpression(std::string_view expression) {
     const auto tokens = TokenizeExpression(expression);
@@ -234,6 +397,9 @@ bool CHtmlTemplateEngine::Render(const std::string& templatePath, const std::str
 std::string CHtmlTemplateEngine::RenderText(std::string_view text) {
     conditions_.assign(1, true);
     lastIf_ = true;
+    inScript_ = false;
+    scriptQuote_ = 0;
+    scriptEscape_ = false;
     output_.clear();
     std::size_t pos = 0;
     while (auto token = ScanToken(text, pos)) {
@@ -323,12 +489,139 @@ void CHtmlTemplateEngine::HandleToken(const Token& token) {
     }
 }
 
-std::string CHtmlTemplateEngine::Substitute(std::string text, bool withDollar, bool escape) const {
+const std::string* CHtmlTemplateEngine::VariableAt(std::string_view text, std::size_t pos) const {
+    if (pos >= text.size() || text[pos] != '$') return nullptr;
+    const std::string_view rest = text.substr(pos + 1);
     for (const std::string& name : names_) {
-        const std::string& value = variables_.at(name);
-        const std::string shown = escape ? platform::EscapeMarkup(value) : value;
-        ReplaceAll(text, withDollar ? "$" + name : name, shown);
+        if (rest.substr(0, name.size()) == name) return &name;
     }
+    return nullptr;
+}
+
+std::string CHtmlTemplateEngine::SubstituteInText(std::string_view text) const {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::string* name = VariableAt(text, i)) {
+            out += EscapePageValue(variables_.at(*name), PageValueContext::Text);
+            i += name->size() + 1;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string CHtmlTemplateEngine::SubstituteInTag(std::string_view text) const {
+    // Where in the tag the scan is: its name, between attributes, an attribute's name, after
+    // it (waiting for "="), before its value, inside a quoted or an unquoted value.
+    enum class At { TagName, Between, Name, AfterName, BeforeValue, Quoted, Unquoted };
+    At at = At::TagName;
+    char quote = 0;
+    std::string attribute;
+    bool valueStarted = false;
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (const std::string* name = VariableAt(text, i)) {
+            PageValueContext context = PageValueContext::UnquotedAttribute;
+            if (at == At::BeforeValue || at == At::Quoted || at == At::Unquoted) {
+                if (IsUrlAttribute(attribute)) {
+                    context = valueStarted ? PageValueContext::UrlPart : PageValueContext::UrlStart;
+                } else if (at == At::Quoted) {
+                    context = PageValueContext::Text;
+                }
+                if (at == At::BeforeValue) at = At::Unquoted;
+            }
+            out += EscapePageValue(variables_.at(*name), context);
+            valueStarted = true;
+            i += name->size() + 1;
+            continue;
+        }
+        const bool blank = IsBlank(c);
+        switch (at) {
+            case At::TagName:
+                if (blank) at = At::Between;
+                break;
+            case At::Between:
+            case At::AfterName:
+                if (at == At::AfterName && c == '=') {
+                    at = At::BeforeValue;
+                    valueStarted = false;
+                } else if (!blank && c != '/' && c != '>') {
+                    at = At::Name;
+                    attribute.assign(
+                        1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+                }
+                break;
+            case At::Name:
+                if (c == '=') {
+                    at = At::BeforeValue;
+                    valueStarted = false;
+                } else if (blank) {
+                    at = At::AfterName;
+                } else if (c == '/' || c == '>') {
+                    at = At::Between;
+                } else {
+                    attribute += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                break;
+            case At::BeforeValue:
+                if (c == '"' || c == '\'') {
+                    at = At::Quoted;
+                    quote = c;
+                } else if (!blank) {
+                    at = At::Unquoted;
+                    valueStarted = true;
+                }
+                break;
+            case At::Quoted:
+                if (c == quote) {
+                    at = At::Between;
+                } else {
+                    valueStarted = true;
+                }
+                break;
+            case At::Unquoted:
+                if (blank || c == '>') at = At::Between;
+                break;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+std::string CHtmlTemplateEngine::SubstituteInScript(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::string* name = VariableAt(text, i)) {
+            out += EscapePageValue(variables_.at(*name), scriptQuote_ != 0
+                                                             ? PageValueContext::ScriptString
+                                                             : PageValueContext::ScriptCode);
+            scriptEscape_ = false;
+            i += name->size() + 1;
+            continue;
+        }
+        const char c = text[i];
+        if (scriptQuote_ != 0) {
+            if (scriptEscape_) {
+                scriptEscape_ = false;
+            } else if (c == '\\') {
+                scriptEscape_ = true;
+            } else if (c == scriptQuote_) {
+                scriptQuote_ = 0;
+            }
+        } else if (c == '"' || c == '\'' || c == '`') {
+            scriptQuote_ = c;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+std::string CHtmlTemplateEngine::SubstituteInExpression(std::string text) const {
+    for (const std::string& name : names_) ReplaceAll(text, name, variables_.at(name));
     return text;
 }
 
@@ -337,9 +630,22 @@ void CHtmlTemplateEngine::EmitToken(const Token& token) {
         output_ += ' ';
         return;
     }
-    // Values are text of the page: escaped, so a title cannot add markup or an expression.
-    std::string text(token.text);
-    if (text.find('$') != std::string::npos) text = Substitute(std::move(text), true, true);
+    std::string text;
+    if (inScript_ && StartsWithNoCase(token.text, "</script")) {
+        inScript_ = false;
+        text = SubstituteInTag(token.text);
+    } else if (inScript_) {
+        text = SubstituteInScript(token.text);
+    } else if (token.kind == kTag) {
+        text = SubstituteInTag(token.text);
+        if (OpensScript(token.text)) {
+            inScript_ = true;
+            scriptQuote_ = 0;
+            scriptEscape_ = false;
+        }
+    } else {
+        text = SubstituteInText(token.text);
+    }
     if (token.kind == kTag) {
         std::size_t from = 0;
         for (;;) {
@@ -348,7 +654,7 @@ void CHtmlTemplateEngine::EmitToken(const Token& token) {
             const std::size_t close = text.find(";%>", open + 3);
             if (close == std::string::npos) break;
             const std::string found = text.substr(open, close + 3 - open);
-            std::string expression = Substitute(found.substr(3, found.size() - 6), false, false);
+            std::string expression = SubstituteInExpression(found.substr(3, found.size() - 6));
             ReplaceAll(expression, "(int)", "int");
             ReplaceAll(expression, "(float)", "float");
             const std::optional<double> value = EvaluatePageExpression(expression);

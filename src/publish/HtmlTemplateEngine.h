@@ -3,6 +3,7 @@
 // Turns one page template (.htt) into one HTML page of a template slide show: `$Name`
 // variables are substituted, `<ca:if>`/`<ca:else>` blocks kept or dropped, `<%= ... ;%>`
 // arithmetic evaluated. Nothing in a page template is ever run: script blocks become a blank.
+// Each value is escaped for the place it lands in (HTML text or attribute, URL, JavaScript).
 
 #include <cstddef>
 #include <map>
@@ -14,6 +15,20 @@
 class CThemeTemplateManager;
 
 namespace publish {
+
+// Where a variable's value lands in a page.
+enum class PageValueContext {
+    Text,               // HTML text, comments and quoted attribute values
+    UnquotedAttribute,  // an attribute value without quotes, or a tag or attribute name
+    UrlStart,           // the start of a URL attribute (href, src, ...): the whole address
+    UrlPart,            // a URL attribute after its start: one component of the address
+    ScriptString,       // a quoted string inside a <script> block
+    ScriptCode,         // elsewhere inside a <script> block
+};
+
+// `value` escaped so that it stays one value of its context: it can neither end the string,
+// attribute, tag or script block it is in, nor start markup, script or another address.
+std::string EscapePageValue(std::string_view value, PageValueContext context);
 
 // The fixed texts a page may show.
 inline constexpr const char* kPageCopyright = "Copyright (C) Qorvex. All rights reserved.";
@@ -52,9 +67,15 @@ public:
 private:
     void HandleToken(const Token& token);
     void EmitToken(const Token& token);
-    // `text` with every "$Name" (or, inside an expression, every bare "Name") replaced by its
-    // value; longer names first so that a name never eats the start of a longer one.
-    std::string Substitute(std::string text, bool withDollar, bool escape) const;
+    // The variable whose "$Name" starts at text[pos] (the longest that matches), or null.
+    const std::string* VariableAt(std::string_view text, std::size_t pos) const;
+    // `text` with every "$Name" replaced by its value escaped for where it stands; a value is
+    // never looked at again for names.
+    std::string SubstituteInText(std::string_view text) const;
+    std::string SubstituteInTag(std::string_view text) const;
+    std::string SubstituteInScript(std::string_view text);
+    // An expression with every bare "Name" replaced by its value, longer names first.
+    std::string SubstituteInExpression(std::string text) const;
 
     CThemeTemplateManager* manager_;
     std::map<std::string, std::string> variables_;
@@ -62,6 +83,11 @@ private:
     std::string output_;
     std::vector<bool> conditions_;
     bool lastIf_ = true;
+    // Inside a <script> block: the quote of the string literal the text is in (0: none), and
+    // whether the last character was a backslash inside it.
+    bool inScript_ = false;
+    char scriptQuote_ = 0;
+    bool scriptEscape_ = false;
 };
 
 // Arithmetic of page expressions: numbers, + - * / and parentheses, the casts int and float.

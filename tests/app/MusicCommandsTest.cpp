@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -46,23 +48,40 @@ void WriteWav(const std::string& path) {
     std::ofstream(path, std::ios::binary) << wav;
 }
 
-// Types `file` into the next file dialog, as a user does.
+// Types `file` into the next file dialog, as a user does. The name field's completer may take
+// the Return key or change the text under the keys: while the dialog stays open, the name is
+// typed again where it changed and Return pressed again; after half a minute the dialog is
+// closed, so that the test fails instead of hanging.
 void AnswerFileDialog(const QString& file) {
     auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, file] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+    timer->setInterval(50);
+    auto ticks = std::make_shared<int>(0);
+    auto typed = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, file, ticks, typed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (*typed) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
         }
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        // The folder first, then the name, as a user does.
-        dialog->setDirectory(QFileInfo(file).absolutePath());
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        name->setFocus();
-        QTest::keyClicks(name, QFileInfo(file).fileName());
+        if (*typed && ++*ticks > 600) {
+            dialog->reject();
+            return;
+        }
+        if (*typed && *ticks % 4 != 0) return;
+        // The folder first, then the name, as a user does; what was typed may have been
+        // changed under the keys (the completer): type it again.
+        if (!*typed) dialog->setDirectory(QFileInfo(file).absolutePath());
+        *typed = true;
+        const QString fileName = QFileInfo(file).fileName();
+        if (name->text() != fileName) {
+            name->setFocus();
+            name->clear();
+            QTest::keyClicks(name, fileName);
+        }
         QTest::keyClick(name, Qt::Key_Return);
     });
     timer->start();

@@ -259,31 +259,80 @@ TEST_F(WindowFixture, AFailedSaveSaysSoAndStopsTheCommand) {
 
 TEST_F(WindowFixture, ExitAsksAndOnlyClosesWhenAllowed) {
     f.AddPhotos(1);
-    // No: stays.
+    // No: stays, nothing else asked.
     f.prompts->answers = {No};
     window->OnCommand(32805);
     EXPECT_TRUE(window->isVisible());
-    // Yes to exit, Cancel to the save question: stays, project intact.
-    f.prompts->answers = {Yes, Cancel};
-    window->OnCommand(32805);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(GetAlbumProject().GetPhotoCount(), 1);
-    // Yes, Yes with a failing save: told, stays.
-    f.prompts->told.clear();
-    f.prompts->answers = {Yes, Yes};
+    EXPECT_EQ(f.prompts->asked.size(), 1u);
+    EXPECT_EQ(f.prompts->pathRequests, 0);
+    // Yes with a failing save: told, stays, project intact.
     f.prompts->paths = {QString::fromStdString(f.temp / "no/such/dir/x.ptv")};
+    f.prompts->answers = {Yes};
     window->close();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(f.prompts->told.size(), 1);
-    // Yes, Yes with a good path: saved, closed.
+    EXPECT_EQ(GetAlbumProject().GetPhotoCount(), 1);
+    // Yes with a good path: saved, closed.
     const QString good = QString::fromStdString(f.temp / "exit.ptv");
-    f.prompts->answers = {Yes, Yes};
+    f.prompts->answers = {Yes};
     f.prompts->paths = {good};
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(std::filesystem::exists(good.toStdString()));
-    EXPECT_EQ(f.prompts->asked.front().text, kExitQuestion);
-    EXPECT_EQ(f.prompts->asked.front().caption, QStringLiteral("Question?"));
+    // One question for each try.
+    ASSERT_EQ(f.prompts->asked.size(), 3u);
+    for (const auto& q : f.prompts->asked) {
+        EXPECT_EQ(q.text, kExitQuestion);
+        EXPECT_EQ(q.caption, QStringLiteral("Question?"));
+    }
+}
+
+// Exit with unsaved changes asks one question and does what the answer says: the menu command
+// and the close box alike, for a project with and without a file.
+TEST(ExitTest, WithUnsavedChangesOneQuestionAndTheAnswerIsFollowed) {
+    struct Case {
+        const char* name;
+        bool byCloseBox;
+        bool named;      // the project already has a file
+        bool giveAPath;  // the file chooser (asked for an unnamed project) gets a path
+        bool closes;
+        bool saved;
+    };
+    for (const Case c :
+         {Case{"menu, named", false, true, false, true, true},
+          Case{"close box, named", true, true, false, true, true},
+          Case{"menu, unnamed, path given", false, false, true, true, true},
+          Case{"close box, unnamed, chooser cancelled", true, false, false, true, false},
+          Case{"menu, unnamed, chooser cancelled", false, false, false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        shelltest::ShellFixture f;
+        f.Start();
+        app::COrbaliaDialog* window = f.app->MainWindow();
+        ASSERT_NE(window, nullptr);
+        f.AddPhotos(2);
+        const std::string file = f.temp / "show.ptv";
+        if (c.named) {
+            ASSERT_TRUE(GetAlbumProject().SaveToFile(file));
+            GetAlbumProject().SetProjectPath(file);
+            std::filesystem::remove(file);
+            GetAlbumProject().SetModified(1);
+        } else if (c.giveAPath) {
+            f.prompts->paths = {QString::fromStdString(file)};
+        }
+        f.prompts->answers = {Yes};
+        if (c.byCloseBox) {
+            window->close();
+        } else {
+            window->OnCommand(32805);
+        }
+        EXPECT_EQ(f.prompts->asked.size(), 1u);
+        EXPECT_EQ(f.prompts->asked.front().text, kExitQuestion);
+        EXPECT_EQ(f.prompts->pathRequests, c.named ? 0 : 1);
+        EXPECT_TRUE(f.prompts->told.isEmpty());
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        EXPECT_EQ(std::filesystem::exists(file), c.saved);
+        if (f.app->MainWindow()) f.app->ExitInstance();
+    }
 }
 
 TEST_F(WindowFixture, ExitWithoutChangesAsksOnlyTheExitQuestion) {

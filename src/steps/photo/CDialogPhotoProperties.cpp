@@ -5,12 +5,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "document/AlbumProject.h"
 #include "platform/Launcher.h"
 #include "steps/photo/CDlgEditor.h"
+#include "widgets/options/TypedLink.h"
 
 namespace steps {
 
@@ -22,7 +24,9 @@ std::string Cut(const QString& text, int limit) {
 }  // namespace
 
 CDialogPhotoProperties::CDialogPhotoProperties(CAlbumProject& project, QWidget* parent)
-    : QWidget(parent), project_(project) {
+    : QWidget(parent),
+      project_(project),
+      openLink_([](const std::string& url) { return platform::OpenWithDesktop(url); }) {
     setObjectName(QStringLiteral("CDialogPhotoProperties"));
     setMinimumSize(520, 250);
     setAutoFillBackground(true);
@@ -105,11 +109,17 @@ void CDialogPhotoProperties::StoreEdits() {
 
 void CDialogPhotoProperties::CheckValid() {
     // Only web and mail addresses are handed to the desktop (a link is never a local program
-    // or file); the result is not shown.
-    const std::string target = link_->text().trimmed().toStdString();
-    const platform::LaunchDecision d = platform::CheckLaunchTarget(target);
-    if (d.kind == platform::LaunchKind::WebAddress || d.kind == platform::LaunchKind::MailAddress) {
-        platform::OpenWithDesktop(target);
+    // or file); "www.example.com" opens as an http address, and a link that cannot be opened
+    // says why.
+    const app::TypedLinkCheck check = app::CheckTypedLink(link_->text().toStdString());
+    if (!check.Ok()) {
+        QMessageBox::warning(this, tr("Check Valid"), QString::fromStdString(check.refusal));
+        return;
+    }
+    if (openLink_ && !openLink_(check.address)) {
+        QMessageBox::warning(
+            this, tr("Check Valid"),
+            tr("%1 could not be opened.").arg(QString::fromStdString(check.address)));
     }
 }
 

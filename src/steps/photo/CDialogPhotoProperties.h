@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 #include "image/PhotoListNode.h"
 
 class CAlbumProject;
@@ -24,7 +27,12 @@ public:
     static constexpr int kDescriptionLimit = 1000;
     static constexpr int kUrlLimit = 255;
 
+    // Opens a checked link; by default the desktop's browser through the launcher.
+    using LinkOpener = std::function<bool(const std::string&)>;
+
     explicit CDialogPhotoProperties(CAlbumProject& project, QWidget* parent = nullptr);
+
+    void SetLinkOpener(LinkOpener opener) { openLink_ = std::move(opener); }
 
     // Binds the page to a photo, or to none (title and description then stay as they were,
     // disabled).
@@ -52,6 +60,7 @@ private:
     QPushButton* applyAll_ = nullptr;
     _PHOTO_LIST_NODE* node_ = nullptr;
     QPointer<CDlgEditor> editor_;
+    LinkOpener openLink_;
     bool loading_ = false;
 };
 

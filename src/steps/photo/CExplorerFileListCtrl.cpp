@@ -93,7 +93,8 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
     loader_ = std::make_unique<CThumbnailLoader>(sink_.get(), WM_THUMBNAIL_LOADED, LoaderThreads());
 
     fs_ = new QFileSystemModel(this);
-    fs_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot | QDir::System | QDir::Hidden);
+    // Entries whose names start with a dot stay hidden, as in the desktop's file choosers.
+    fs_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot | QDir::System);
     fs_->setReadOnly(true);
     proxy_ = new CExplorerFilterProxy(this);
     proxy_->setSourceModel(fs_);

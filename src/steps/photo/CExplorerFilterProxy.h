@@ -19,6 +19,9 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A drag out of the explorer offers a copy only: another program the photos are dropped
+    // on must never move or link the user's files away.
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -62,6 +62,47 @@ std::string DescribeRefusal(const std::string& path, PhotoFileCheck check) {
     return {};
 }
 
+namespace {
+// Compares the digit runs a[i, iEnd) and b[j, jEnd) by their value: leading zeros skipped,
+// then the longer run is the larger number, then digit by digit. 0 when equal.
+int CompareNumbers(const std::string& a, std::size_t i, std::size_t iEnd, const std::string& b,
+                   std::size_t j, std::size_t jEnd) {
+    while (i + 1 < iEnd && a[i] == '0') ++i;
+    while (j + 1 < jEnd && b[j] == '0') ++j;
+    if (iEnd - i != jEnd - j) return iEnd - i < jEnd - j ? -1 : 1;
+    for (; i < iEnd; ++i, ++j) {
+        if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+    }
+    return 0;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+}  // namespace
+
+bool NaturalNameLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            std::size_t iEnd = i, jEnd = j;
+            while (iEnd < a.size() && IsDigit(a[iEnd])) ++iEnd;
+            while (jEnd < b.size() && IsDigit(b[jEnd])) ++jEnd;
+            if (const int order = CompareNumbers(a, i, iEnd, b, j, jEnd)) return order < 0;
+            i = iEnd;
+            j = jEnd;
+            continue;
+        }
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[j]));
+        if (ca != cb) return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) return j < b.size();
+    return a < b;
+}
+
 std::vector<std::string> ListFolderPhotos(const std::string& folder) {
     std::vector<std::string> paths;
     std::error_code ec;
@@ -72,6 +113,10 @@ std::vector<std::string> ListFolderPhotos(const std::string& folder) {
         const std::string path = it->path().string();
         if (HasPhotoExtension(path)) paths.push_back(path);
     }
+    // The file system lists a folder in no particular order.
+    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return NaturalNameLess(FileName(a), FileName(b));
+    });
     return paths;
 }
 

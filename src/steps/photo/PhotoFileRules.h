@@ -17,7 +17,11 @@ PhotoFileCheck CheckPhotoFile(const std::string& path);
 // A sentence for the user naming the file and why it was not added; empty for Ok.
 std::string DescribeRefusal(const std::string& path, PhotoFileCheck check);
 
-// The entries of `folder` with a photo extension, in the order the file system lists them
+// Names in the order a user expects: letters without regard to case, runs of digits by their
+// number (IMG_2 before IMG_10); names that tie so are ordered byte by byte.
+bool NaturalNameLess(const std::string& a, const std::string& b);
+
+// The entries of `folder` with a photo extension, ordered by file name with NaturalNameLess
 // (not recursive). A folder that cannot be read gives an empty list.
 std::vector<std::string> ListFolderPhotos(const std::string& folder);
 

@@ -1,8 +1,9 @@
 #include "widgets/options/DlgOptGeneral.h"
 
-#include "widgets/controls/FolderBrowser.h"
 #include "document/AlbumProject.h"
 #include "platform/Launcher.h"
+#include "widgets/controls/FolderBrowser.h"
+#include "widgets/options/TypedLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,13 +160,19 @@ CDlgOptGeneral::CDlgOptGeneral(CAlbumProject& project_, QWidget* parent)
 }
 
 void CDlgOptGeneral::OnCheck() {
-    const QString url = editUrl->text().trimmed();
-    if (url.isEmpty()) {
+    // A link typed without its scheme is opened as a web address; one that cannot be opened
+    // says why instead of doing nothing.
+    const TypedLinkCheck check = CheckTypedLink(editUrl->text().toStdString());
+    if (!check.Ok()) {
         QMessageBox::warning(this, QString::fromUtf8(kCaption),
-                             QStringLiteral("Please enter a valid URL."));
+                             QString::fromStdString(check.refusal));
         return;
     }
-    if (openLink) openLink(url.toStdString());
+    if (openLink && !openLink(check.address)) {
+        QMessageBox::warning(
+            this, QString::fromUtf8(kCaption),
+            QStringLiteral("%1 could not be opened.").arg(QString::fromStdString(check.address)));
+    }
 }
 
 void CDlgOptGeneral::BrowseInto(QLineEdit* edit, void (CAlbumProject::*store)(const std::string&)) {

@@ -368,3 +368,51 @@ TEST_F(BurnTest, ATestBurnWritesNothingAndSucceeds) {
     ExpectDoneOnceAtTheEnd(run);
     EXPECT_FALSE(std::filesystem::exists(image) && std::filesystem::file_size(image) > 0);
 }
+
+// The library's write thread outlives the drive's idle state for a moment after a failed or
+// cancelled write; a second burn in the same process must neither be refused silently nor
+// write into the first one's drive.
+TEST_F(BurnTest, ABurnAfterAFailedOrCancelledBurnInTheSameProcessIsItsOwn) {
+    WriteText(temp / "big/video.bin", std::string(48 * 1024 * 1024, 'v'));
+    DiscTree big;
+    ASSERT_TRUE(big.AddFolderToDiscTree(temp / "big", nullptr, true));
+    auto project = disctest::MakeClassicProject(temp.Path(), 3, true);
+    auto show = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    ASSERT_TRUE(show->Problems().empty());
+
+    struct Case {
+        const char* first;  // "full" or "cancel"
+        bool secondFails;   // the second burn goes to a full medium too
+    };
+    int round = 0;
+    for (const Case c :
+         {Case{"full", false}, Case{"cancel", false}, Case{"full", true}, Case{"cancel", true}}) {
+        SCOPED_TRACE(std::string(c.first) + (c.secondFails ? " then full" : " then good"));
+        const std::string target = temp / ("round" + std::to_string(round++) + ".iso");
+        if (std::string(c.first) == "full") {
+            const BurnRun first = Burn("stdio:/dev/full", *show);
+            EXPECT_EQ(first.result, kBurnFailed) << first.error;
+        } else {
+            platform::ManualResetEvent cancel;
+            const BurnRun first =
+                Burn("stdio:" + target + ".first", big, {}, 0, &cancel, [&](std::uint32_t msg) {
+                    if (msg == WM_BURN_PROGRESS) cancel.Set();
+                });
+            EXPECT_EQ(first.result, kBurnCancelled) << first.error;
+        }
+        // At once, as a user pressing Burn again would.
+        const BurnRun second = Burn(c.secondFails ? "stdio:/dev/full" : "stdio:" + target, *show);
+        ExpectDoneOnceAtTheEnd(second);
+        if (c.secondFails) {
+            EXPECT_EQ(second.result, kBurnFailed);
+            EXPECT_EQ(second.error.rfind("Writing the disc failed", 0), 0u) << second.error;
+            continue;
+        }
+        ASSERT_EQ(second.result, 0) << second.error;
+        const auto joliet = ListIso(target, true);
+        EXPECT_TRUE(Contains(joliet, "/myalbum.swf"));
+        EXPECT_TRUE(Contains(joliet, "/photos/0002_IMG_0001.JPG"));
+        EXPECT_EQ(disctest::ExtractFile(target, "/photos/0002_IMG_0001.JPG", temp / "p2.out"),
+                  "photo 2");
+    }
+}

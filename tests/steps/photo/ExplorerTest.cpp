@@ -1,6 +1,7 @@
 // The explorer bar and its file list: listing, thumbnails from worker threads, view modes.
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,10 +13,10 @@
 #include <filesystem>
 
 #include "PhotoStepFixtures.h"
-#include "widgets/controls/SizerBar.h"
 #include "document/AppSettings.h"
 #include "steps/photo/CExplorerBar.h"
 #include "steps/photo/CExplorerFileListCtrl.h"
+#include "widgets/controls/SizerBar.h"
 
 namespace {
 
@@ -57,6 +58,37 @@ TEST_F(ExplorerTest, ListsFoldersAndPhotoFilesOnly) {
     EXPECT_EQ(project_.GetLastFolder(), folder_);
     ASSERT_TRUE(WaitUntil([&] { return list.LoadedThumbnailCount() == 3; }));
     EXPECT_TRUE(list.ThumbnailOf(folder_ + "a.jpeg")->IsValid());
+}
+
+TEST_F(ExplorerTest, EntriesStartingWithADotAreHidden) {
+    std::filesystem::create_directories(temp_ / "photos/.cache");
+    ASSERT_TRUE(WriteFlatJpeg(folder_ + ".hidden.jpg", 40, 30, Qt::darkCyan));
+    ASSERT_TRUE(WriteFlatJpeg(folder_ + "shown.jpg", 40, 30, Qt::darkCyan));
+    CExplorerFileListCtrl list(project_);
+    list.resize(600, 300);
+    list.show();
+    list.FillFolder(folder_);
+    ASSERT_TRUE(WaitUntil([&] { return list.IsListed(); }));
+    EXPECT_EQ(Names(list.Entries()), (std::vector<std::string>{"..", "sub", "shown.jpg"}));
+}
+
+TEST_F(ExplorerTest, ADragOutOfTheExplorerOffersACopyOnly) {
+    ASSERT_TRUE(WriteFlatJpeg(folder_ + "a.jpg", 40, 30, Qt::darkCyan));
+    CExplorerFileListCtrl list(project_);
+    list.resize(600, 300);
+    list.show();
+    list.FillFolder(folder_);
+    ASSERT_TRUE(WaitUntil([&] { return list.IsListed(); }));
+    // Both views start their drags with the actions their model supports.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list.IconView()),
+                                    static_cast<QAbstractItemView*>(list.DetailsView())}) {
+        EXPECT_EQ(view->model()->supportedDragActions(), Qt::CopyAction);
+        const QModelIndex photo = view->model()->index(2, 0, view->rootIndex());
+        ASSERT_EQ(photo.data().toString(), QStringLiteral("a.jpg"));
+        std::unique_ptr<QMimeData> data(view->model()->mimeData({photo}));
+        ASSERT_TRUE(data && data->hasUrls());
+        EXPECT_EQ(data->urls().front().toLocalFile().toStdString(), folder_ + "a.jpg");
+    }
 }
 
 TEST_F(ExplorerTest, UnreadableEntriesAreListedWithoutBlockingTheWindow) {

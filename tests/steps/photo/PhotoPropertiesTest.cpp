@@ -1,11 +1,13 @@
 // The photo properties page writes its texts back into the bound photo.
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "../../widgets/options/ModalAnswer.h"
 #include "PhotoStepFixtures.h"
 #include "steps/photo/CDialogPhotoProperties.h"
 #include "steps/photo/CDlgEditor.h"
@@ -99,6 +101,40 @@ TEST_F(PhotoPropertiesTest, DurationsFromTheTransitionPageReachTheSelectedPhoto)
     EXPECT_EQ(node->nTransitionDuration, 3);
     EXPECT_EQ(node->nShowDuration, 7);
     EXPECT_TRUE(project_.IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhotoPropertiesTest, CheckValidOpensATypedSiteAsAWebAddressOrSaysWhyNot) {
+    std::vector<std::string> opened;
+    page_.SetLinkOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    editor_.SelectRows({0});
+    page_.LinkEdit()->setText(QStringLiteral("www.example.com"));
+    QTest::mouseClick(page_.CheckButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "http://www.example.com");
+
+    for (const char* typed : {"javascript:alert(1)", "", "/etc"}) {
+        SCOPED_TRACE(typed);
+        page_.LinkEdit()->setText(QString::fromUtf8(typed));
+        QString shown;
+        bool answered = false;
+        AnswerNextModal(
+            [&shown](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
+                modal->close();
+            },
+            &answered);
+        QTest::mouseClick(page_.CheckButton(), Qt::LeftButton);
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(opened.size(), 1u);
+    }
 }
 
 }  // namespace

@@ -10,9 +10,6 @@
 #include <filesystem>
 
 #include "PhotoStepFixtures.h"
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/controls/SizerBar.h"
-#include "widgets/core/WindowMessage.h"
 #include "steps/photo/CDialogAlbumPhoto.h"
 #include "steps/photo/CDialogPhotoProperties.h"
 #include "steps/photo/CDialogStepPhoto.h"
@@ -27,6 +24,9 @@
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/ThumbnailLoader.h"
 #include "steps/photo/TimelineGeometry.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/controls/SizerBar.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace {
 
@@ -136,15 +136,31 @@ TEST_F(StepPhotoTest, APressOnTheTransitionSpotShowsTheTransitionPage) {
     steps::CDialogStepPhoto page(project_);
     page.resize(1100, 800);
     page.show();
+    // The transition page is built by the theme step; a page of one colour stands in for it,
+    // so the picture tells whether it is the page on show.
+    auto* transitions = new QWidget;
+    transitions->setAutoFillBackground(true);
+    QPalette colours = transitions->palette();
+    colours.setColor(QPalette::Window, QColor(20, 160, 90));
+    transitions->setPalette(colours);
+    page.TopPanel()->SetTransitionPage(transitions);
+    const auto transitionsShown = [&] {
+        if (!transitions->isVisible()) return false;
+        const QImage shot = page.TopPanel()->grab().toImage();
+        const QPoint middle = transitions->geometry().center();
+        return shot.pixelColor(middle) == QColor(20, 160, 90);
+    };
     steps::CDlgEditor* editor = page.Editor();
     ASSERT_EQ(editor->AddPhotosFromFolder(folder_), 1);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(transitionsShown());
     steps::CTimelineListCtrl* list = editor->List();
     const QRect cell = list->visualRect(editor->Model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       cell.topLeft() + steps::timeline::kTransitionSpot.center());
     EXPECT_TRUE(list->TransitionSpotFlag());
     EXPECT_EQ(page.TopPanel()->CurrentPage(), CPanelStep1Top::TransitionPage);
+    EXPECT_TRUE(transitionsShown());
     EXPECT_FALSE(page.Strip()->IsButtonEnabled(1));
 
     // A press elsewhere in a cell clears the flag.

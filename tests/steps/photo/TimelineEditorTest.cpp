@@ -1,5 +1,7 @@
 // The timeline editor: adding, removing, reordering, rotating photos, keeping the project's
 // list, the imaging list and the timeline in one order, and refusing unreadable files.
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -14,17 +16,20 @@
 #include <filesystem>
 #include <map>
 
+#include "../../widgets/options/ModalAnswer.h"
 #include "ImageFixtures.h"
 #include "PhotoStepFixtures.h"
-#include "widgets/controls/ImageButtonStrip.h"
-#include "widgets/core/WindowMessage.h"
 #include "image/ImageCache.h"
+#include "platform/AppFolder.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CTimelineListCtrl.h"
 #include "steps/photo/CTimelineModel.h"
+#include "steps/photo/PhotoFileRules.h"
 #include "steps/photo/PhotoMessages.h"
 #include "steps/photo/ThumbnailLoader.h"
 #include "steps/photo/TimelineGeometry.h"
+#include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace {
 
@@ -102,6 +107,52 @@ TEST_F(TimelineEditorTest, MixedFormatFolderKeepsTheThreeListsInOneOrder) {
         ASSERT_TRUE(thumb);
         EXPECT_TRUE(thumb->IsValid()) << project_.GetPhoto(i)->szPath;
     }
+}
+
+TEST_F(TimelineEditorTest, AddFolderAddsThePhotosInNameOrder) {
+    const std::string folder = temp_ / "Numbered";
+    std::filesystem::create_directory(folder);
+    for (int i : {9, 3, 0, 7, 10, 1, 12, 2, 11, 8, 4, 6, 5}) {
+        ASSERT_TRUE(WriteFlatJpeg(folder + "/IMG_" + std::to_string(i) + ".jpg", 16, 12, Qt::gray));
+    }
+    ASSERT_EQ(editor_->AddPhotosFromFolder(folder), 12);
+    std::vector<std::string> labels;
+    for (int i = 0; i < project_.GetPhotoCount(); ++i) {
+        labels.push_back(editor_->Model()->index(i, 0).data().toString().toStdString());
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i <= 12; ++i) expected.push_back("IMG_" + std::to_string(i));
+    EXPECT_EQ(labels, expected);
+}
+
+TEST_F(TimelineEditorTest, AddBlankImageOffersTheBlankImagesShippedWithTheProgram) {
+    const std::string folder = GetAppFolder() + "/blank_images";
+    const std::vector<std::string> images = steps::ListFolderPhotos(folder);
+    ASSERT_GE(images.size(), 6u) << folder;
+    for (const std::string& path : images) {
+        const QImage image(QString::fromStdString(path));
+        EXPECT_EQ(image.size(), QSize(1024, 768)) << path;
+    }
+    // The dialog opens in that folder; the picture chosen there joins the show.
+    QString shownFolder;
+    bool answered = false;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            shownFolder = dialog->directory().absolutePath();
+            dialog->selectFile(QString::fromStdString(images.back()));
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        &answered);
+    editor_->AddBlankImages();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(shownFolder.toStdString(), folder);
+    ASSERT_EQ(project_.GetPhotoCount(), 1);
+    EXPECT_EQ(std::string(project_.GetPhoto(0)->szPath), images.back());
 }
 
 TEST_F(TimelineEditorTest, TitleFollowsTheFirstFolderOnlyWhileItIsTheDefault) {

@@ -91,7 +91,51 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"TitleIsEscaped", "<script>alert(1)</script>&<%=1+1;%>", "<h1>$AlbumTitle</h1>",
                  "<h1>&lt;script&gt;alert(1)&lt;/script&gt;&amp;&lt;%=1+1;%&gt;</h1>"},
         PageCase{"TitleInAttributeCannotCloseIt", "a\" onload=\"x", R"(<p title="$AlbumTitle">)",
-                 R"(<p title="a&quot; onload=&quot;x">)"}),
+                 R"(<p title="a&quot; onload=&quot;x">)"},
+        // Each value is escaped for where it stands.
+        PageCase{"ScriptStringKeepsTheAmpersand", "Tom & Jerry",
+                 R"x(<script>var t = "$AlbumTitle";</script>)x",
+                 R"x(<script>var t = "Tom \u0026 Jerry";</script>)x"},
+        PageCase{
+            "ScriptStringCannotCloseTheBlock", "</script><b>'x'",
+            R"x(<script type="text/javascript">var t = '$AlbumTitle';</script>)x",
+            R"x(<script type="text/javascript">var t = '\u003C\u002Fscript\u003E\u003Cb\u003E\u0027x\u0027';</script>)x"},
+        PageCase{"ScriptStringAfterAnEscapedQuote", "\"+alert(1)+\"",
+                 R"x(<script>s = "a\"$AlbumTitle";</script>)x",
+                 R"x(<script>s = "a\"\u0022+alert(1)+\u0022";</script>)x"},
+        PageCase{"ScriptLineBreaksAndSeparators",
+                 "a\nb\xE2\x80\xA8"
+                 "c\\`${x}`",
+                 R"x(<SCRIPT>t = `$AlbumTitle`;</SCRIPT>)x",
+                 R"x(<SCRIPT>t = `a\u000Ab\u2028c\\\u0060\u0024{x}\u0060`;</SCRIPT>)x"},
+        PageCase{"ScriptCodeValueBecomesAString", "1; alert(1)",
+                 R"x(<script>var t = $AlbumTitle;</script>)x",
+                 R"x(<script>var t = "1; alert(1)";</script>)x"},
+        PageCase{"ScriptCodeNumberStaysANumber", "T", R"x(<script>var w = $MovieWidth;</script>)x",
+                 R"x(<script>var w = 320;</script>)x"},
+        PageCase{"AfterTheScriptBlockTextIsHtmlAgain", "Tom & Jerry",
+                 R"x(<script>x = "$AlbumTitle"</script><p>$AlbumTitle</p>)x",
+                 R"x(<script>x = "Tom \u0026 Jerry"</script><p>Tom &amp; Jerry</p>)x"},
+        PageCase{"UrlAttributeKeepsAnAddress", "T",
+                 R"x(<a href="$CreatorSite"><img src=$MainSWF>)x",
+                 R"x(<a href="https://pictavo.example.com/"><img src=show.swf>)x"},
+        PageCase{"UrlAttributeEncodesBlanksAndQuotes", "my show\".swf?a=1&b=<2>",
+                 R"x(<embed src="$AlbumTitle">)x",
+                 R"x(<embed src="my%20show%22.swf?a=1&amp;b=%3C2%3E">)x"},
+        PageCase{"UrlAttributeBlankBeforeASchemeMakesItRelative", " JavaScript:alert(1)",
+                 R"x(<a HREF='$AlbumTitle'><a href="$AlbumTitle">)x",
+                 R"x(<a HREF='%20JavaScript:alert(1)'><a href="%20JavaScript:alert(1)">)x"},
+        PageCase{"UrlAttributeRefusesAScriptScheme", "javascript:alert(1)",
+                 R"x(<a href="$AlbumTitle">)x", R"x(<a href="#">)x"},
+        PageCase{"UrlPartIsOneComponent", "Tom & Jerry/../x?y#z",
+                 R"x(<a href="page.html?title=$AlbumTitle">)x",
+                 R"x(<a href="page.html?title=Tom%20%26%20Jerry%2F..%2Fx%3Fy%23z">)x"},
+        PageCase{"SingleQuotedAttribute", "it's \"ok\"", R"x(<p title='$AlbumTitle'>)x",
+                 R"x(<p title='it&#39;s &quot;ok&quot;'>)x"},
+        PageCase{"UnquotedAttribute", "a b onload=x>", R"x(<p title=$AlbumTitle>)x",
+                 R"x(<p title=a&#32;b&#32;onload&#61;x&#62;>)x"},
+        PageCase{"AValueIsNeverSubstitutedAgain", "$Creator", "<h1>$AlbumTitle</h1>",
+                 "<h1>$Creator</h1>"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PageTemplateEngineTest, ExpressionEvaluator) {
@@ -142,4 +186,55 @@ TEST(PageTemplateEngineTest, RenderWritesUtf8PagesAndRefusesMissingTemplates) {
     CHtmlTemplateEngine second(nullptr);
     EXPECT_FALSE(second.Render(folder / "missing.htt", folder / "other.html"));
     EXPECT_FALSE(std::filesystem::exists(folder / "other.html"));
+}
+
+// Whatever the value, it cannot leave its context: no character that would end the string,
+// attribute or block it stands in survives.
+TEST(PageTemplateEngineTest, NoValueBreaksOutOfItsContext) {
+    using publish::EscapePageValue;
+    using publish::PageValueContext;
+    const std::vector<std::string> hostile = {"</script><script>alert(1)</script>",
+                                              "\" onmouseover=\"x",
+                                              "' onload='x",
+                                              "a b=c>d",
+                                              "\\\"; alert(1); //",
+                                              "line\nbreak\r\xE2\x80\xA9",
+                                              "<!-- -->",
+                                              "${x}`",
+                                              "javascript:alert(1)",
+                                              "%zz%41&amp;"};
+    struct Rule {
+        PageValueContext context;
+        std::string forbidden;  // characters that must not appear as they are
+    };
+    const std::vector<Rule> rules = {
+        {PageValueContext::Text, "<>\"'"},
+        {PageValueContext::UnquotedAttribute, "<>\"' =`\t\n\r"},
+        {PageValueContext::UrlStart, "<>\"' `\n\r"},
+        {PageValueContext::UrlPart, "<>\"' `\n\r&/?#:=;"},
+        {PageValueContext::ScriptString, "<>\"'`/&\n\r$"},
+        {PageValueContext::ScriptCode, "<>'`/&\n\r$"},
+    };
+    for (const Rule& rule : rules) {
+        for (const std::string& value : hostile) {
+            const std::string out = EscapePageValue(value, rule.context);
+            SCOPED_TRACE(value + " -> " + out);
+            EXPECT_EQ(out.find_first_of(rule.forbidden), std::string::npos)
+                << static_cast<int>(rule.context);
+            if (rule.context == PageValueContext::ScriptString ||
+                rule.context == PageValueContext::ScriptCode) {
+                EXPECT_EQ(out.find("\xE2\x80\xA9"), std::string::npos);
+            }
+        }
+    }
+    // A script value outside a string is one string: quoted at both ends, no quote inside.
+    const std::string code = EscapePageValue("\"; alert(1); \"", PageValueContext::ScriptCode);
+    ASSERT_GE(code.size(), 2u);
+    EXPECT_EQ(code.front(), '"');
+    EXPECT_EQ(code.back(), '"');
+    EXPECT_EQ(code.substr(1, code.size() - 2).find('"'), std::string::npos) << code;
+    // Escapes that are already there stay; a lone percent sign is encoded.
+    EXPECT_EQ(EscapePageValue("a%20b%zz", PageValueContext::UrlStart), "a%20b%25zz");
+    EXPECT_EQ(EscapePageValue("-12.5", PageValueContext::ScriptCode), "-12.5");
+    EXPECT_EQ(EscapePageValue("12.", PageValueContext::ScriptCode), "\"12.\"");
 }

@@ -35,31 +35,66 @@ TEST(JobEventSetTest, IdleSetCountsAsDoneAndOutOfRangeGivesFirstEvent) {
     EXPECT_EQ(set.GetCloseReason(), publish::kCloseOkOrCancel);
 }
 
+namespace {
+
+// Counts the dispatches of a wait and signals once `needed` of them happened.
+struct PumpCounter {
+    explicit PumpCounter(int times) : needed(times) {}
+    void operator()() {
+        if (++count >= needed) reached.Set();
+    }
+    const int needed;
+    std::atomic<int> count{0};
+    platform::ManualResetEvent reached;
+};
+
+}  // namespace
+
 TEST(JobEventSetTest, CancelStopsTheJobKeepsPumpingAndLaterClosesDoNotWaitAgain) {
-    std::atomic<int> pumped{0};
-    CJobEventSet set(1, [&] { ++pumped; });
-    std::thread job = StartJob(set, 60000);
-    const auto start = std::chrono::steady_clock::now();
+    PumpCounter pump(1);
+    CJobEventSet set(1, [&] { pump(); });
+    set.GetStopEvent().Reset();
+    set.ResetDoneEvents();
+    // The job ends only once it was told to stop and the dialog dispatched its messages
+    // while waiting for it: a wait that does not pump never returns (the test would hang
+    // until the job's own minute runs out and then fail).
+    std::atomic<bool> pumpedBeforeTheEnd{false};
+    std::thread job([&] {
+        set.GetStopEvent().WaitFor(std::chrono::seconds(60));
+        pumpedBeforeTheEnd = pump.reached.WaitFor(std::chrono::seconds(60));
+        set.GetDoneEvent(0).Set();
+    });
     set.StopOnCancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_TRUE(set.IsStopSignalled());
     EXPECT_TRUE(set.GetDoneEvent(0).IsSet());
+    EXPECT_TRUE(pumpedBeforeTheEnd.load());
+    EXPECT_GE(pump.count.load(), 1);
     EXPECT_EQ(set.GetCloseReason(), publish::kCloseOkOrCancel);
-    // The reason is kept: OK returns it without waiting, destruction adds nothing.
+    // The reason is kept: OK returns it without waiting or pumping, destruction adds nothing.
+    const int pumped = pump.count.load();
     EXPECT_EQ(set.WaitOnOK(), publish::kCloseOkOrCancel);
     set.WaitOnDestroy();
     EXPECT_EQ(set.GetCloseReason(), publish::kCloseOkOrCancel);
+    EXPECT_EQ(pump.count.load(), pumped);
     job.join();
 }
 
 TEST(JobEventSetTest, OkWaitsForTheJobWhilePumpingMessages) {
-    std::atomic<int> pumped{0};
-    CJobEventSet set(1, [&] { ++pumped; });
-    std::thread job = StartJob(set, 300);
-    EXPECT_EQ(set.WaitOnOK(), 1);  // the job ended by itself: not stopped
+    PumpCounter pump(3);
+    CJobEventSet set(1, [&] { pump(); });
+    set.GetStopEvent().Reset();
+    set.ResetDoneEvents();
+    // The job ends by itself once the dialog has dispatched its messages three times.
+    std::atomic<bool> pumpedBeforeTheEnd{false};
+    std::thread job([&] {
+        pumpedBeforeTheEnd = pump.reached.WaitFor(std::chrono::seconds(60));
+        set.GetDoneEvent(0).Set();
+    });
+    EXPECT_EQ(set.WaitOnOK(), 1);  // not stopped
     EXPECT_TRUE(set.GetDoneEvent(0).IsSet());
     EXPECT_FALSE(set.IsStopSignalled());
-    EXPECT_GE(pumped.load(), 2);  // the window's messages kept flowing during the wait
+    EXPECT_TRUE(pumpedBeforeTheEnd.load());
+    EXPECT_GE(pump.count.load(), 3);
     job.join();
 }
 

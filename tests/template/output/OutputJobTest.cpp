@@ -421,7 +421,8 @@ TEST_F(OutputJobTest, OutputNamesFromTheProjectNameThePlayerAndPage) {
     EXPECT_TRUE(fs::exists(f + "my show.swf"));
     EXPECT_TRUE(fs::exists(f + "..-x.html"));
     EXPECT_FALSE(fs::exists(temp / "x.html"));
-    EXPECT_NE(Read(f + "..-x.html").find("src=\"my show.swf\""), std::string::npos);
+    // The page names the movie as a URL: its blank percent-encoded.
+    EXPECT_NE(Read(f + "..-x.html").find("src=\"my%20show.swf\""), std::string::npos);
 }
 
 // Files a template names never reach outside the template or the slide-show folder.

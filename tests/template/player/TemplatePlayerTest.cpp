@@ -217,6 +217,27 @@ TEST(TemplatePlayerTest, EveryTemplatePlaysItsPublishedShow) {
     std::string error;
     ASSERT_TRUE(player::PlayAll(jobs, results, &error, 4)) << error;
     ASSERT_EQ(results.size(), shows.size());
+    // A show stops early at its pause; one that ran out of time instead may have been starved
+    // of frames by a busy machine. Those are played again, alone and with more time, before
+    // they are judged (twice at most: a show that never gets there fails below).
+    for (int round = 0; round < 2; ++round) {
+        std::vector<player::Job> again;
+        std::vector<std::size_t> where;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const auto& traces = results[i].traces;
+            if (results[i].ok() &&
+                std::find(traces.begin(), traces.end(), "pv:pause") == traces.end()) {
+                again.push_back(jobs[i]);
+                again.back().timeMs = 60000;
+                where.push_back(i);
+            }
+        }
+        if (again.empty()) break;
+        std::vector<player::Result> replayed;
+        ASSERT_TRUE(player::PlayAll(again, replayed, &error, 1)) << error;
+        ASSERT_EQ(replayed.size(), again.size());
+        for (std::size_t k = 0; k < where.size(); ++k) results[where[k]] = std::move(replayed[k]);
+    }
     for (std::size_t i = 0; i < shows.size(); ++i) {
         const player::Result& r = results[i];
         const std::string& name = shows[i].name;

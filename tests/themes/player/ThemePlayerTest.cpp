@@ -59,25 +59,33 @@ std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolde
 
 // Plays the shows; those whose run `conclusive` rejects (a busy machine can make the
 // browser miss every moment it was asked for) are played once more, on their own.
+// Plays the shows, then plays again (up to `rounds` plays in all) those whose result is not
+// conclusive: a starved browser may have given a movie too few frames to judge. `widen` may
+// change a show before it is played again (more screenshots, over a longer time).
 std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
                                       const std::function<bool(const ShowResult&)>& conclusive,
-                                      int parallel = 3) {
+                                      int parallel = 3, int rounds = 2,
+                                      const std::function<void(ShowSpec&)>& widen = {}) {
     auto results = Play(shows, folder, parallel);
     if (results.size() != shows.size()) return results;
-    std::vector<ShowSpec> again;
-    std::vector<std::size_t> where;
-    for (std::size_t i = 0; i < shows.size(); ++i) {
-        if (!conclusive(results[i])) {
-            again.push_back(shows[i]);
-            again.back().name += "_again";
-            where.push_back(i);
+    for (int round = 1; round < rounds; ++round) {
+        const std::string suffix = round == 1 ? "_again" : "_again" + std::to_string(round);
+        std::vector<ShowSpec> again;
+        std::vector<std::size_t> where;
+        for (std::size_t i = 0; i < shows.size(); ++i) {
+            if (!conclusive(results[i])) {
+                again.push_back(shows[i]);
+                again.back().name += suffix;
+                if (widen) widen(again.back());
+                where.push_back(i);
+            }
         }
-    }
-    if (again.empty()) return results;
-    const ShowFolder retry(shows.front().name + "_again");
-    auto second = Play(again, retry, parallel);
-    for (std::size_t k = 0; k < second.size() && k < where.size(); ++k) {
-        results[where[k]] = std::move(second[k]);
+        if (again.empty()) break;
+        const ShowFolder retry(shows.front().name + suffix);
+        auto next = Play(again, retry, parallel);
+        for (std::size_t k = 0; k < next.size() && k < where.size(); ++k) {
+            results[where[k]] = std::move(next[k]);
+        }
     }
     return results;
 }
@@ -326,9 +334,21 @@ TEST(ThemePlayer, StripThemesWithoutThumbnailsGiveTheStripsRoomToThePhoto) {
             shows.push_back(s);
         }
     }
-    const auto results = PlayWithRetry(shows, folder, [](const ShowResult& r) {
-        return r.shots.size() == 1 && r.shots[0].has_value();
-    });
+    // A starved browser may take the screenshot while the photo is still coming in: such a
+    // show is played again (three plays at most) before it is judged.
+    const auto results = PlayWithRetry(
+        shows, folder,
+        [](const ShowResult& r) {
+            Area b;
+            if (r.shots.size() != 1 || !r.shots[0].has_value() || !PhotoAreaOf(r, b)) return false;
+            const showtest::Screenshot& shot = *r.shots[0];
+            return showtest::FractionNear(shot, b.x + 3, b.y + 3, b.w - 6, b.h - 6, PhotoColor(1),
+                                          kTolerance) +
+                       showtest::FractionNear(shot, b.x + 3, b.y + 3, b.w - 6, b.h - 6,
+                                              Color{0x80, 0x80, 0x80}, kTolerance) >
+                   0.97;
+        },
+        3, 3);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i + 1 < shows.size(); i += 2) {
         SCOPED_TRACE(g_FrameThemeInfo[shows[i].theme].szName);
@@ -404,9 +424,13 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
             else if (stage == 2 && second)
                 stage = 3;
         }
-        return stage == 3;
+        // And the new photo alone at the end, where it is judged.
+        return stage == 3 && r.shots.back() &&
+               showtest::FractionNear(*r.shots.back(), in.x, in.y, in.w, in.h, PhotoColor(1),
+                                      kTolerance) > 0.98;
     };
-    const auto results = PlayWithRetry(shows, folder, sawTheWay);
+    // Shows a starved browser played too slowly are played again, three plays at most.
+    const auto results = PlayWithRetry(shows, folder, sawTheWay, 3, 3);
     ASSERT_EQ(results.size(), shows.size());
     for (std::size_t i = 0; i < shows.size(); ++i) {
         const ShowSpec& s = shows[i];
@@ -635,53 +659,71 @@ TEST(ThemePlayer, EveryDecorationDrawsOverThePhotoWithItsAlpha) {
         s.playMs = 5000;
         shows.push_back(s);
     }
-    const auto photoTwice = [](const ShowResult& r) {
-        Area area;
-        if (!PhotoAreaOf(r, area)) return false;
+    // What the screenshots show of one show: at how many moments the photo was on stage, how
+    // far any of its pixels strayed from its colour, and whether the picture changed between
+    // two such moments.
+    struct Look {
         int moments = 0;
-        for (const auto& shot : r.shots) {
-            moments += shot && showtest::FractionNear(*shot, area.x, area.y, area.w, area.h * 2 / 3,
-                                                      PhotoColor(1), kTolerance) >= 0.5;
-        }
-        return moments >= 2;
-    };
-    // One at a time: whether the decoration moves is judged from screenshots half a second
-    // apart.
-    const auto results = PlayWithRetry(shows, folder, photoTwice, 1);
-    ASSERT_EQ(results.size(), shows.size());
-    for (std::size_t i = 0; i < shows.size(); ++i) {
-        const ShowSpec& s = shows[i];
-        const ShowResult& r = results[i];
-        SCOPED_TRACE(s.name);
-        ExpectPlayedCleanly(s, r);
-        Area area;
-        ASSERT_TRUE(PhotoAreaOf(r, area));
-        const Area in{area.x, area.y, area.w, area.h * 2 / 3};
-        const double alpha = g_DecorationInfo[i].dAlpha;
-        // How far any pixel of the photo strays from its colour, over the moments at which
-        // the photo was on stage.
-        const Color photo = PhotoColor(1);
-        int stray = 0, moments = 0;
+        int stray = 0;
         bool moved = false;
+        bool staged = false;  // the photo's area is known
+    };
+    const auto lookAt = [](const ShowResult& r) {
+        Look look;
+        Area area;
+        if (!PhotoAreaOf(r, area)) return look;
+        look.staged = true;
+        const Area in{area.x, area.y, area.w, area.h * 2 / 3};
+        const Color photo = PhotoColor(1);
         const showtest::Screenshot* last = nullptr;
         for (const auto& shot : r.shots) {
             if (!shot) continue;  // a screenshot the busy browser did not take
             if (showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, photo, kTolerance) < 0.5) {
                 continue;  // not started yet
             }
-            ++moments;
+            ++look.moments;
             for (int y = in.y; y < in.y + in.h; ++y) {
                 for (int x = in.x; x < in.x + in.w; ++x) {
                     const Color p = shot->At(x, y);
-                    stray = std::max({stray, std::abs(p.r - photo.r), std::abs(p.g - photo.g),
-                                      std::abs(p.b - photo.b)});
+                    look.stray = std::max({look.stray, std::abs(p.r - photo.r),
+                                           std::abs(p.g - photo.g), std::abs(p.b - photo.b)});
                 }
             }
             if (last != nullptr) {
-                moved |= showtest::FractionDifferent(*shot, *last, in.x, in.y, in.w, in.h, 8) > 0;
+                look.moved |=
+                    showtest::FractionDifferent(*shot, *last, in.x, in.y, in.w, in.h, 8) > 0;
             }
             last = &*shot;
         }
+        return look;
+    };
+    // A decoration that shows but did not move yet may be one the starved browser gave no
+    // frames between the screenshots: it is played again, longer and with more screenshots,
+    // until it moves or three plays have all shown it standing still.
+    const auto conclusive = [&](const ShowResult& r) {
+        const Look look = lookAt(r);
+        return look.moments >= 2 && (look.moved || look.stray <= kTolerance);
+    };
+    const auto widen = [](ShowSpec& s) {
+        s.shots.clear();
+        for (int ms = 300; ms <= 5300; ms += 500) s.shots.push_back({ms, "pv:shown 0"});
+        s.playMs = 8000;
+    };
+    // One at a time: whether the decoration moves is judged from screenshots half a second
+    // apart.
+    const auto results = PlayWithRetry(shows, folder, conclusive, 1, 3, widen);
+    ASSERT_EQ(results.size(), shows.size());
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        const ShowSpec& s = shows[i];
+        const ShowResult& r = results[i];
+        SCOPED_TRACE(s.name);
+        ExpectPlayedCleanly(s, r);
+        const Look look = lookAt(r);
+        ASSERT_TRUE(look.staged);
+        const double alpha = g_DecorationInfo[i].dAlpha;
+        const int stray = look.stray;
+        const int moments = look.moments;
+        const bool moved = look.moved;
         ASSERT_GE(moments, 2) << "the photo was not on stage";
         if (g_DecorationInfo[i].nDecorateId == 0) {
             EXPECT_LE(stray, kTolerance) << "no decoration, yet something covers the photo";

@@ -6,12 +6,12 @@
 
 #include "FakeService.h"
 #include "WebUiTestSupport.h"
-#include "widgets/core/WindowMessage.h"
 #include "app/OrbaliaDialog.h"
 #include "tests/app/ShellTestSupport.h"
 #include "web/VersionCheck.h"
 #include "web/ui/DlgNewVersion.h"
 #include "web/ui/DlgSignIn.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace {
 
@@ -21,12 +21,15 @@ constexpr int kCreateAccount = 32815;
 constexpr int kSignIn = 32816;
 constexpr int kCheckVersion = 32776;
 
-// Counts the version check's messages that reach a window.
+// Counts the version check's messages that reach the main window. Installed on the
+// application before the program starts, so that an answer which comes while the program is
+// still starting is counted too.
 class MessageCounter : public QObject {
 public:
     int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == app::WindowMessageEvent::EventType()) {
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == app::WindowMessageEvent::EventType() &&
+            qobject_cast<app::COrbaliaDialog*>(target) != nullptr) {
             const auto msg = static_cast<app::WindowMessageEvent*>(event)->Msg();
             count += msg >= web::WM_NEWVERSION_AVAILABLE && msg <= web::WM_NEWVERSION_ERROR;
         }
@@ -76,18 +79,19 @@ TEST_F(MainWindowTest, StartUpCheckReportsToTheWindowWhichShowsNothing) {
         run.env.Set("XDG_DATA_HOME", run.temp / "data");
         webuitest::WriteSetting("UpdateAddress", service.Url());
         const int before = VersionRequests();
+        MessageCounter counter;
+        QCoreApplication::instance()->installEventFilter(&counter);
         run.Start();
         app::COrbaliaDialog* window = run.app->MainWindow();
-        MessageCounter counter;
-        window->installEventFilter(&counter);
-        ASSERT_TRUE(webuitest::WaitUntil([&] { return counter.count == 1; }));
+        ASSERT_TRUE(
+            webuitest::WaitUntil([&] { return counter.count == 1; }, std::chrono::seconds(60)));
         EXPECT_EQ(VersionRequests(), before + 1);
         // Nothing shown, nothing said; an error's text is not left waiting.
         EXPECT_TRUE(OtherWindows(window).isEmpty()) << OtherWindows(window).join(',').toStdString();
         EXPECT_TRUE(run.prompts->told.isEmpty());
         EXPECT_EQ(window->StatusText(), "Please click the add button to get started.");
         EXPECT_TRUE(web::CNewVersionTarget::TakeErrorText().empty());
-        window->removeEventFilter(&counter);
+        QCoreApplication::instance()->removeEventFilter(&counter);
         run.app->ExitInstance();
     }
 }

@@ -1,10 +1,10 @@
+#include "document/AlbumProject.h"
+#include "platform/RegistryStore.h"
 #include "widgets/controls/GradientLabel.h"
 #include "widgets/controls/IconListBox.h"
 #include "widgets/options/DlgOptBackgroundMusic.h"
 #include "widgets/options/DlgOptGeneral.h"
 #include "widgets/options/DlgOptions.h"
-#include "document/AlbumProject.h"
-#include "platform/RegistryStore.h"
 
 #include "../../support/ScopedTemp.h"
 #include "ModalAnswer.h"
@@ -277,6 +277,27 @@ TEST_F(OptionsDialogTest, CheckOpensTheTypedLinkOrAsksForOne) {
     Find<QPushButton>(&dialog, "check")->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://example.org/photos");
+
+    // A site typed without its scheme opens as a web address.
+    edit->setText(QStringLiteral("www.example.com"));
+    Find<QPushButton>(&dialog, "check")->click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "http://www.example.com");
+
+    // A link that cannot be opened says why instead of doing nothing.
+    edit->setText(QStringLiteral("javascript:alert(1)"));
+    answered = false;
+    shown.clear();
+    AnswerNextModal(
+        [&shown](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) shown = box->text();
+            modal->close();
+        },
+        &answered);
+    Find<QPushButton>(&dialog, "check")->click();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(shown.contains(QStringLiteral("javascript:alert(1)"))) << shown.toStdString();
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST_F(OptionsDialogTest, BrowseStoresTheChosenFolderAtOnceEvenOnCancel) {
