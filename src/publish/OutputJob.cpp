@@ -48,6 +48,18 @@ bool IsEmptyEntry(const _PHOTO_LIST_NODE* node) {
 // Adds the folder's files below `archiveFolder`, sub-folders recursively, in name order.
 // Hidden files and folders and symbolic links are left out, and so are the skipped page and
 // the archive itself.
+// The web player and the data scripts that let a show play from its files stay out of the
+// upload archive: the service plays the show itself, and the player alone would take the
+// archive past the service's size limit.
+bool IsWebPlayerPart(const fs::path& folder, bool atRoot, const std::string& name, bool isFolder) {
+    if (atRoot && (name == kWebPlayerFolderName || (!isFolder && name == kShowIndexName))) {
+        return true;
+    }
+    if (isFolder || name.size() <= 3 || name.compare(name.size() - 3, 3, ".js") != 0) return false;
+    std::error_code ec;
+    return fs::is_regular_file(folder / name.substr(0, name.size() - 3), ec);
+}
+
 bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::string& archiveFolder,
                     const std::string& skipName, const fs::path& archive,
                     std::vector<std::string>& failed) {
@@ -67,6 +79,7 @@ bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::strin
         if (name.empty() || name.front() == '.') continue;
         const fs::file_status st = e.symlink_status(ec);
         if (ec || fs::is_symlink(st)) continue;
+        if (IsWebPlayerPart(folder, archiveFolder.empty(), name, fs::is_directory(st))) continue;
         if (fs::is_directory(st)) {
             ok = AddFolderToZip(writer, e.path(),
                                 archiveFolder.empty() ? name : archiveFolder + "/" + name, skipName,

@@ -1,6 +1,7 @@
 #include "publish/ui/CDlgTemplatePublishHost.h"
 
 #include "document/AlbumProject.h"
+#include "document/template/TemplatePaths.h"
 #include "document/template/ThemeTemplateManager.h"
 #include "platform/SpecialFolders.h"
 #include "publish/HeadlessPublish.h"
@@ -31,6 +32,8 @@ bool CDlgTemplatePublishHost::StartWork(QStringList& problems) {
     params.writePhotos = 1;
     params.writeMusic = 1;
     params.outputFolder = project_.GetAlbumFolder();
+    // The show plays from its own files for whoever opens its page or its disc.
+    params.webPlayerFolder = JoinPath(templates.GetAppFolder(), "ruffle");
     params.project = &project_;
     params.templateManager = &templates;
     params.notify = &sink_;

@@ -296,6 +296,9 @@ TEST_F(PublishStepTest, ATemplateProjectWritesItsShowFolder) {
     EXPECT_EQ(opened.rfind(album, 0), 0u) << opened;
     EXPECT_TRUE(fs::exists(opened)) << opened;
     EXPECT_EQ(fs::path(opened).filename(), "myalbum.html");
+    // The folder carries the web player and the show's data, so its page plays from its files.
+    EXPECT_TRUE(fs::exists(fs::path(album) / "ruffle/ruffle.js"));
+    EXPECT_TRUE(fs::exists(fs::path(album) / "slides-data.js"));
 }
 
 TEST_F(PublishStepTest, CancellingATemplateShowClosesWhenTheJobHasStopped) {

@@ -392,6 +392,28 @@ TEST_F(OutputJobTest, ZipLeavesOutTheMainPageAndHiddenFilesAndExtractsToTheSameT
     EXPECT_EQ(Shell("unzip -Z1 '" + zip + "'").find("thumbs.html"), std::string::npos);
 }
 
+// The upload archive was pushed past the service's size limit by the web player, which the
+// service does not need: the player and the data scripts beside their files stay out, a
+// template's own scripts go in.
+TEST_F(OutputJobTest, ZipLeavesOutTheWebPlayerAndItsDataScripts) {
+    AddPhotos();
+    platform::RecordingMessageSink sink;
+    Publish(Full(), sink);
+    const std::string f = temp / "show/";
+    for (const char* part :
+         {"ruffle/ruffle.js", "ruffle/file-loader.js", "slides-data.js", "slides.xml.js",
+          "mini.swf.js", "slides/p_0001.jpg.js", "res/app.js", "slides/ruffle/kept.txt"}) {
+        fs::create_directories(fs::path(f + part).parent_path());
+        minitemplate::Write(f + part, "x");
+    }
+    const std::string zip = temp / "upload.zip";
+    ASSERT_TRUE(job.ZipOutput(zip));
+    EXPECT_EQ(Shell("unzip -Z1 '" + zip + "'"),
+              "mini.swf\nres/app.js\nres/styles.css\nslides/p_0001.jpg\nslides/p_0002.jpg\n"
+              "slides/ruffle/kept.txt\nslides.xml\nthumbs/t_0001.jpg\nthumbs/t_0002.jpg\n"
+              "thumbs.html\n");
+}
+
 TEST_F(OutputJobTest, AZipThatCannotBeWrittenWholeSaysWhyAndLeavesNoArchive) {
     AddPhotos();
     platform::RecordingMessageSink sink;
