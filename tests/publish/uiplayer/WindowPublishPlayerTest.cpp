@@ -25,8 +25,10 @@ QApplication& Application() {
     static char name[] = "publishui_player_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit, Qt's own globals are gone before a static application object
+    // would be, and its destructor crashed the passing run.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 TEST(WindowPublishPlayer, TheMovieOfPublishNowPlays) {
