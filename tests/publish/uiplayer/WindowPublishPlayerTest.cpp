@@ -18,6 +18,20 @@
 #include <algorithm>
 #include <memory>
 
+#ifdef PICTAVO_SANITIZED
+// The system's web engine library frees some of its own objects with a mismatched size; the
+// sanitizer sees that inside the library, not in this code. Only that check is relaxed, for
+// this binary only.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+// The web engine keeps objects of its own (and of the font library it loads) until the
+// process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 QApplication& Application() {
