@@ -1,6 +1,7 @@
 #include "TransitionIcons.h"
 
 #include "Raster.h"
+#include "document/TransitionCatalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -12,60 +13,6 @@
 namespace resgen {
 
 namespace {
-
-constexpr std::array<const char*, kTransitionCount> kNames = {
-    "Random",
-    "Wipe from top left corner",
-    "Wipe from left to right",
-    "Wipe from top to bottom",
-    "Wipe from right to left",
-    "Wipe from bottom to top",
-    "Wipe to vertical center",
-    "Wipe to horizontal center",
-    "Wipe from vertical center",
-    "Wipe from horizontal center",
-    "Vertical window blind",
-    "Horizontal window blind",
-    "mosaic",
-    "Wipe rectangle",
-    "Multi-wipe from right",
-    "Multi-wipe from top",
-    "Multi-wipe from bottom",
-    "Multi-wipe from top left corner",
-    "Multi-wipe from top right corner",
-    "Multi-wipe from bottom left corner",
-    "Multi-wipe from bottom right corner",
-    "Wipe from bottom right corner",
-    "Wipe from top right corner",
-    "Wipe from bottom left corner",
-    "Wipe from corners",
-    "Wipe from center",
-    "Multiple round wipe",
-    "Dropping wipe",
-    "Wipe heart",
-    "Fade in",
-    "Move from left",
-    "Move from left with fade",
-    "Move from right",
-    "Move from right with fade",
-    "Move from top",
-    "Move from top with fade",
-    "Move from bottom",
-    "Move from bottom with fade",
-    "Stretch from left",
-    "Stretch from left with fade",
-    "Stretch from vertical center",
-    "Stretch from vertical center with fade",
-    "Stretch from right",
-    "Stretch from right with fade",
-    "Stretch from top",
-    "Stretch from top with fade",
-    "Stretch from horizontal center",
-    "Stretch from horizontal center with fade",
-    "Stretch from bottom",
-    "Stretch from bottom with fade",
-    "Stretch from center",
-    "Stretch from center with fade"};
 
 double Clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
@@ -233,8 +180,9 @@ Raster DrawIcon(int id, int w, int h, double p) {
 
 }  // namespace
 
-const char* TransitionName(int id) {
-    return id >= 0 && id < kTransitionCount ? kNames[static_cast<std::size_t>(id)] : "";
+// The names are the catalogue reader's own, so the list and the catalogue cannot drift apart.
+std::string TransitionName(int id) {
+    return TransitionEffectName(id);
 }
 
 bool WriteTransitionCatalogue(const std::string& folder, std::string& error) {
