@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 
-#include "steps/music/CMusicBarStrip.h"
 #include "steps/music/MusicMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/StringTable.h"
@@ -25,18 +24,13 @@ CDialogStepThemeNewMusicBar::CDialogStepThemeNewMusicBar(QWidget* parent) : QWid
     app::AddResStrings({{24009, "Add background music"},
                         {24010, "Remove the selected music"},
                         {24011, "Get music from Audio CD"}});
-    strip_ = new CMusicBarStrip(this);
+    strip_ = new app::CImageButtonStrip(this);
     strip_->setObjectName(QStringLiteral("MusicControl"));
     strip_->SetButtons(static_cast<int>(std::size(kButtons)), kButtons, kBitmaps);
     strip_->SetNotify(this, WM_MUSICBAR_CLICK);
     strip_->CreateToolTips();
     strip_->setAccessibleName(tr("Music commands"));
     strip_->resize(kStripWidth, kStripHeight);
-    std::vector<CMusicBarStrip::Button> buttons;
-    for (const app::_STRIP_BUTTON_INFO& b : kButtons) {
-        buttons.push_back({b.nID, QRect(b.x, b.y, b.cx, b.cy), app::LoadResString(b.nTooltipID)});
-    }
-    strip_->SetAccessibleButtons(std::move(buttons), [this](int id) { RunCommand(id); });
 
     // The same commands as buttons the strip stands for; kept hidden.
     add_ = new QPushButton(tr("Add"), this);

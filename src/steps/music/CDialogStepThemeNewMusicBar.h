@@ -4,9 +4,11 @@
 
 class QPushButton;
 
-namespace steps {
+namespace app {
+class CImageButtonStrip;
+}
 
-class CMusicBarStrip;
+namespace steps {
 
 // The button bar under the template-style music page: a strip of three buttons (add, remove,
 // get music from an audio CD), kept centred, that run the page's commands.
@@ -18,7 +20,7 @@ public:
 
     explicit CDialogStepThemeNewMusicBar(QWidget* parent = nullptr);
 
-    CMusicBarStrip* Strip() const { return strip_; }
+    app::CImageButtonStrip* Strip() const { return strip_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -28,7 +30,7 @@ private:
     // Runs the page's command for strip button `id` (0 add, 1 remove, 2 from CD).
     void RunCommand(int id);
 
-    CMusicBarStrip* strip_ = nullptr;
+    app::CImageButtonStrip* strip_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* fromCd_ = nullptr;

@@ -18,7 +18,6 @@
 #include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/CDialogStepThemeNewMusicBar.h"
 #include "steps/music/CDialogThemeMusic.h"
-#include "steps/music/CMusicBarStrip.h"
 #include "steps/music/MusicMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/UIDataManager.h"
@@ -228,7 +227,7 @@ TEST_F(MusicPagesTest, TheBarRunsThePageCommandsAndOnlyTheFirstSelectedCounts) {
     page.resize(600, 260);
     page.show();
     page.LoadFromProject();
-    steps::CMusicBarStrip* strip = page.Bar()->Strip();
+    app::CImageButtonStrip* strip = page.Bar()->Strip();
     ASSERT_TRUE(WaitUntil([&] { return strip->isVisible(); }));
     EXPECT_EQ(strip->size(), QSize(235, 27));
     // Centred in the bar.
