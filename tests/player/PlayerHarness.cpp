@@ -161,8 +161,9 @@ bool PlayAll(const std::vector<Job>& jobs, std::vector<Result>& results, std::st
         out.failure = r.value("failure", std::string());
         if (r.contains("screenshots")) {
             for (const auto& s : r["screenshots"]) {
-                out.screenshots.push_back(
-                    {s.value("atMs", 0), s.value("path", std::string()), s.value("ok", false)});
+                out.screenshots.push_back({s.value("atMs", 0), s.value("path", std::string()),
+                                           s.value("ok", false), s.value("lateMs", 0),
+                                           s.value("tookMs", 0)});
             }
         }
     }

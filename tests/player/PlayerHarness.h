@@ -46,6 +46,8 @@ struct ScreenshotResult {
     int atMs = 0;
     std::string path;
     bool ok = false;
+    int lateMs = 0;  // how long after its moment it was started
+    int tookMs = 0;  // how long taking it lasted: the picture is from somewhere in that time
 };
 
 struct Result {

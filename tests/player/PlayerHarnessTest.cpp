@@ -85,7 +85,9 @@ TEST_F(PlayerHarness, ReportsTracesErrorsScreenshotsAndClicksOfEachMovie) {
     std::vector<player::Job> jobs(4);
 
     jobs[0].swf = Movie(folder_, "stage", kStageScript);
-    jobs[0].timeMs = 2500;
+    // Ends at the press once the late screenshot is taken, however long a busy machine needs.
+    jobs[0].timeMs = 120000;
+    jobs[0].untilTrace = "pressed 40,40";
     jobs[0].screenshots = {{300, folder_.File("early.png")}, {2000, folder_.File("late.png")}};
     jobs[0].clicks = {{1000, 150, 100}, {1200, 40, 40}};
 
@@ -147,23 +149,31 @@ TEST_F(PlayerHarness, ReportsTracesErrorsScreenshotsAndClicksOfEachMovie) {
     EXPECT_LE(ticker.traces.size(), 5u) << ticker.Describe();
 }
 
-// The stage turns from green to red a while after the start, with a trace line; events timed
-// from that line see it after the change wherever the load put it.
+// A press on the stage (outside the square) turns it from green to red a second later, with a
+// trace line. The press comes after the first screenshot, so that one sees green however late
+// a busy machine takes it; events timed from the trace line see red wherever the load put it.
 TEST_F(PlayerHarness, TimesEventsFromATraceLine) {
     std::vector<player::Job> jobs(1);
     jobs[0].swf = Movie(folder_, "late", std::string(kStageScript) + R"(
-var id = setInterval(function() {
-    clearInterval(id);
-    bg.clear();
-    fill(bg, 0xFF0000, 0, 0, 200, 150);
-    trace("turned");
-}, 1500);
+var armed = false;
+bg.onPress = function() {
+    if (armed) return;
+    armed = true;
+    var id = setInterval(function() {
+        clearInterval(id);
+        bg.clear();
+        fill(bg, 0xFF0000, 0, 0, 200, 150);
+        trace("turned");
+    }, 1000);
+};
 )");
-    jobs[0].timeMs = 5000;
+    // Long enough for a starved browser; playing ends at the last press.
+    jobs[0].timeMs = 120000;
+    jobs[0].untilTrace = "pressed 40,40";
     jobs[0].screenshots = {{100, folder_.File("before.png")},
                            {300, folder_.File("after.png"), "turn"},
                            {0, folder_.File("never.png"), "no such line"}};
-    jobs[0].clicks = {{200, 40, 40, "turned"}};
+    jobs[0].clicks = {{150, 150, 100}, {200, 40, 40, "turned"}};
 
     std::vector<player::Result> results;
     std::string error;

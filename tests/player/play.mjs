@@ -307,7 +307,8 @@ async function playOne(page, id, job, size, opener) {
         const entry = { atMs: event.shot.atMs, path: event.shot.path, ok: false };
         const started = Date.now();
         try {
-          await player.screenshot({ path: event.shot.path, animations: 'allow', timeout: 10000 });
+          // A starved browser can take many seconds for one picture.
+          await player.screenshot({ path: event.shot.path, animations: 'allow', timeout: 60000 });
           entry.ok = true;
           // How late the picture may be against the moment asked for.
           entry.lateMs = started - bestDue;

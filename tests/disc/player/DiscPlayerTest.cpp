@@ -24,6 +24,17 @@ public:
 
 const std::string kRuffle = PICTAVO_TEST_SOURCE_DIR "/tests/player/node_modules/@ruffle-rs/ruffle";
 
+// How long after its "shown" line a screenshot must have been taken to show that photo alone:
+// the shows hold each photo 8 seconds.
+constexpr int kShotWithinMs = 6000;
+
+bool TakenInTime(const player::Result& r) {
+    if (!r.ok() || r.screenshots.size() != 2) return false;
+    return std::all_of(r.screenshots.begin(), r.screenshots.end(), [](const auto& shot) {
+        return shot.ok && shot.atMs + shot.lateMs + shot.tookMs < kShotWithinMs;
+    });
+}
+
 // Burns the tree into an image, extracts the image as a disc drive would show it and opens
 // the start page from the extracted files (file://), as a recipient opens the disc.
 // `first` and `second` are the trace lines of the first and second photo on stage; a
@@ -47,12 +58,17 @@ const std::string kRuffle = PICTAVO_TEST_SOURCE_DIR "/tests/player/node_modules/
         return ::testing::AssertionFailure() << "the image holds no start page";
     player::Job job;
     job.page = root + "/Pictavo.html";
-    job.timeMs = 30000;
+    job.timeMs = 120000;  // a starved browser plays slowly; playing ends at `second`
     job.untilTrace = second;
     job.screenshots = {{100, shots[0], first}, {100, shots[1], second}};
-    std::vector<player::Result> results;
-    if (!player::PlayAll({job}, results, &error)) return ::testing::AssertionFailure() << error;
-    r = results[0];
+    // A starved browser may miss a screenshot, or take one so late that the next photo may be
+    // coming in: such a play is played again (three plays at most) before it is judged.
+    for (int play = 0; play < 3; ++play) {
+        std::vector<player::Result> results;
+        if (!player::PlayAll({job}, results, &error)) return ::testing::AssertionFailure() << error;
+        r = results[0];
+        if (TakenInTime(r)) break;
+    }
     return ::testing::AssertionSuccess();
 }
 
