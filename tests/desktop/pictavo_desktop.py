@@ -496,3 +496,20 @@ def make_photos(folder, names, size=(64, 48)):
             subprocess.run(["cjpeg", "-quality", "85"], input=ppm, stdout=out, check=True)
         paths.append(path)
     return paths
+
+
+def open_by_double_click(program, find_item, opened, what, tries=3, wait_each=10,
+                         clicked=False):
+    """Double-clicks the item `find_item()` returns until `opened()` holds (`clicked`: the
+    first double-click was already made). A starved X server can stamp the two clicks too far
+    apart for one double-click: the item, found again, is double-clicked again while nothing
+    opened, `tries` times at most."""
+    for attempt in range(tries):
+        if attempt > 0 or not clicked:
+            program.click(find_item(), double=True)
+        if attempt == tries - 1:
+            return program.wait(opened, what=what, timeout=max(wait_each, DEFAULT_TIMEOUT))
+        try:
+            return wait_until(opened, timeout=wait_each, what=what)
+        except DesktopError:
+            pass

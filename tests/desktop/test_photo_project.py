@@ -40,9 +40,10 @@ def main():
 
         # Add the folder from the explorer: open it in the list, then the strip's button.
         photos = program.find("list", "Photos")
-        program.click(program.find("list item", "trip", root=photos), double=True)
-        program.wait(lambda: program.find_all("list item", "alpha.jpg", root=photos),
-                      what="the folder's photos in the explorer")
+        pd.open_by_double_click(
+            program, lambda: program.find("list item", "trip", root=photos),
+            lambda: program.find_all("list item", "alpha.jpg", root=photos),
+            what="the folder's photos in the explorer")
         program.press(program.find("push button", ADD_FOLDER))
         program.wait(lambda: sorted(timeline_names(program)) ==
                      ["alpha", "bravo", "charlie", "start"],

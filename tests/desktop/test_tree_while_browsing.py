@@ -50,13 +50,16 @@ def main():
                 read_everything(program)
                 pd.make_photos(os.path.join(pictures, name), [f"new{round_}_{k}.jpg"])
                 read_everything(program)
-            program.wait(lambda: program.find_all("list item", "p00.jpg", root=photos),
-                          what=f"the photos of {name}")
+            pd.open_by_double_click(
+                program, lambda: program.find("list item", name, root=photos),
+                lambda: program.find_all("list item", "p00.jpg", root=photos),
+                what=f"the photos of {name}", clicked=True)
             read_everything(program)
-            program.click(program.find("list item", "..", root=photos), double=True)
+            pd.open_by_double_click(
+                program, lambda: program.find("list item", "..", root=photos),
+                lambda: program.find_all("list item", folders[0], root=photos),
+                what="the pictures folder again")
             read_everything(program)
-            program.wait(lambda: program.find_all("list item", folders[0], root=photos),
-                          what="the pictures folder again")
         assert read_everything(program) > 0
         program.menu("File", "Exit")
         program.answer_questions_until_exit()
