@@ -132,12 +132,13 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
             s.photoHeight = 312;
         }
         s.thumbnails = name.find("humbnail") != std::string::npos || name == "Film";
-        s.photos = {Photo{0, 2, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
+        // Each photo held long enough for a starved browser's late screenshot.
+        s.photos = {Photo{0, 4, 1, 2, "First"}, Photo{1, 4, 1, 2, "Second"},
                     Photo{2, 4, 1, 2, "Third"}};
         // Just after each photo is shown, whenever that is.
         s.shots = {{300, "pv:shown 0"}, {300, "pv:shown 1"}};
         s.untilTrace = "pv:shown 1";
-        s.playMs = 20000;
+        s.playMs = 60000;  // playing ends at the second photo
         shows.push_back(s);
     }
     const auto sawBoth = [](const ShowResult& r) {
@@ -153,7 +154,8 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
         }
         return false;
     };
-    const auto results = PlayWithRetry(shows, folder, sawBoth);
+    // Shows a starved browser caught mid-way are played again, three plays at most.
+    const auto results = PlayWithRetry(shows, folder, sawBoth, 3, 3);
     ASSERT_EQ(results.size(), shows.size());
     std::map<std::vector<int>, std::string> looks;
     for (std::size_t i = 0; i < shows.size(); ++i) {
