@@ -496,3 +496,26 @@ def make_photos(folder, names, size=(64, 48)):
             subprocess.run(["cjpeg", "-quality", "85"], input=ppm, stdout=out, check=True)
         paths.append(path)
     return paths
+
+
+# -- scrolling (added with the transition and theme scenarios) -----------------------------
+def scroll_into_view(program, item, view, turns=80):
+    """Turns the mouse wheel over `view` until `item` (one of its children) is on screen,
+    as a user scrolls a list to what they look for; returns `item`."""
+    for _ in range(turns):
+        if program.is_showing(item):
+            return item
+        box = view.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        at = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y = program.centre(view)
+        program.desktop.xdotool("mousemove", "--sync", x, y)
+        program.desktop.xdotool("click", 5 if at.y > box.y else 4)
+        try:
+            wait_until(lambda: at.y != item.queryComponent().getExtents(
+                pyatspi.DESKTOP_COORDS).y or program.is_showing(item), 5, "the list to scroll")
+        except DesktopError:
+            break
+    if not program.is_showing(item):
+        raise DesktopError(f"{item.getRoleName()} {item.name!r} did not come into view\n"
+                           + program.dump(view))
+    return item
