@@ -500,22 +500,32 @@ def make_photos(folder, names, size=(64, 48)):
 
 # -- scrolling (added with the transition and theme scenarios) -----------------------------
 def scroll_into_view(program, item, view, turns=80):
-    """Turns the mouse wheel over `view` until `item` (one of its children) is on screen,
-    as a user scrolls a list to what they look for; returns `item`."""
+    """Turns the mouse wheel over `view` until the middle of `item` (one of its children) is
+    on screen, as a user scrolls a list to what they look for; returns `item`."""
+    def place(acc):
+        box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def inside():
+        x, y, w, h = place(view)
+        ix, iy, iw, ih = place(item)
+        cx, cy = ix + iw // 2, iy + ih // 2
+        return x <= cx < x + w and y <= cy < y + h
+
     for _ in range(turns):
-        if program.is_showing(item):
+        if inside():
             return item
-        box = view.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        at = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y = program.centre(view)
-        program.desktop.xdotool("mousemove", "--sync", x, y)
-        program.desktop.xdotool("click", 5 if at.y > box.y else 4)
+        x, y, w, h = place(view)
+        before = place(item)
+        ix, iy, iw, ih = before
+        onward = iy + ih // 2 >= y + h or ix + iw // 2 >= x + w
+        program.desktop.xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
+        program.desktop.xdotool("click", 5 if onward else 4)
         try:
-            wait_until(lambda: at.y != item.queryComponent().getExtents(
-                pyatspi.DESKTOP_COORDS).y or program.is_showing(item), 5, "the list to scroll")
+            wait_until(lambda: place(item) != before, 5, "the list to scroll")
         except DesktopError:
             break
-    if not program.is_showing(item):
+    if not inside():
         raise DesktopError(f"{item.getRoleName()} {item.name!r} did not come into view\n"
                            + program.dump(view))
     return item

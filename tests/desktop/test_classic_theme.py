@@ -158,6 +158,7 @@ def main():
         assert result["loaded"] and not result.get("failure"), described
         assert not result["errors"], described
         traces = result["traces"]
+        assert f"pv:theme {THEME}" in traces, described
         assert any(t.startswith("pv:ready 3 ") for t in traces), described
         assert "pv:shown 0" in traces, described
         assert result["screenshots"] and result["screenshots"][0]["ok"], described
