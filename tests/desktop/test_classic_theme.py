@@ -16,8 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
 
 # The movie views' web engine refuses to start as root inside its sandbox.
-if os.geteuid() == 0:
-    os.environ.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox")
+_flags = os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "")
+if os.geteuid() == 0 and "--no-sandbox" not in _flags.split():
+    os.environ["QTWEBENGINE_CHROMIUM_FLAGS"] = (_flags + " --no-sandbox").strip()
 
 THEME_STEP = "Step 2 : Select slideshow theme and flash settings"
 THEME = "Sunflower"
