@@ -111,6 +111,11 @@ def play(movie, work):
         return json.load(f)[0], shot
 
 
+def selected(acc):
+    acc.clear_cache()  # the client's copy of the states lags behind
+    return acc.getState().contains(pd.pyatspi.STATE_SELECTED)
+
+
 def main():
     row = catalogue_row(THEME)
     with pd.Desktop() as desktop:
@@ -134,7 +139,7 @@ def main():
         item = program.find("list item", THEME, root=themes, showing=None)
         pd.scroll_into_view(program, item, themes)
         program.click(item)
-        program.wait(lambda: item.getState().contains(pd.pyatspi.STATE_SELECTED),
+        program.wait(lambda: selected(item),
                      what=f"{THEME} selected")
 
         title = program.find("text", "Album Title:")

@@ -29,6 +29,11 @@ def timeline_names(program):
     return [item.name for item in program.find_all("list item", root=timeline)]
 
 
+def selected(acc):
+    acc.clear_cache()  # the client's copy of the states lags behind
+    return acc.getState().contains(pd.pyatspi.STATE_SELECTED)
+
+
 def main():
     with pd.Desktop() as desktop:
         home = desktop.home
@@ -52,7 +57,7 @@ def main():
         fade = program.find("list item", "Fade in", root=effects, showing=None)
         pd.scroll_into_view(program, fade, effects)
         program.click(fade)
-        program.wait(lambda: fade.getState().contains(pd.pyatspi.STATE_SELECTED),
+        program.wait(lambda: selected(fade),
                      what="Fade in selected")
 
         # "Apply to All" asks first; the answer "Yes" gives every photo the effect.
