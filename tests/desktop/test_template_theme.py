@@ -30,25 +30,22 @@ def open_gallery_template(program):
     return program.find("list", "Templates")
 
 
-def inside(node, view):
-    """Whether `node` lies wholly within `view` on the screen."""
-    a = node.queryComponent().getExtents(pd.pyatspi.DESKTOP_COORDS)
-    b = view.queryComponent().getExtents(pd.pyatspi.DESKTOP_COORDS)
-    return (a.width > 0 and a.x >= b.x and a.y >= b.y and a.x + a.width <= b.x + b.width
-            and a.y + a.height <= b.y + b.height)
+def extents(node):
+    return node.queryComponent().getExtents(pd.pyatspi.DESKTOP_COORDS)
 
 
 def scroll_to(program, view, name, role="list item"):
-    """The item `name` (a text or a test) of `view`, scrolled into sight with the mouse
-    wheel over the view."""
+    """The item `name` (a text or a test) of `view`, scrolled wholly into sight with the
+    mouse wheel over the view."""
     x, y = program.centre(view)
     program.desktop.xdotool("mousemove", "--sync", x, y)
 
     def shown():
         item = program.find(role, name, root=view, showing=None)
-        if program.is_showing(item) and inside(item, view):
+        a, b = extents(item), extents(view)
+        if a.width > 0 and a.y >= b.y and a.y + a.height <= b.y + b.height:
             return item
-        program.desktop.xdotool("click", 5)
+        program.desktop.xdotool("click", 4 if a.y < b.y else 5)  # wheel up or down
         return None
     return program.wait(shown, f"{name!r} scrolled into sight")
 
