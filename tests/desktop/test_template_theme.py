@@ -24,8 +24,8 @@ def wait_no_dialog(program, what, timeout=pd.DEFAULT_TIMEOUT * 3):
     program.wait(lambda: not program.dialogs(), what, timeout)
 
 
-def open_gallery_template(program):
-    """The theme step's gallery, with its list of templates."""
+def open_theme_step(program):
+    """The theme step from the step bar; returns the gallery's list of templates."""
     program.press(program.find("push button", THEME_STEP))
     return program.find("list", "Templates")
 
@@ -108,8 +108,8 @@ def main():
         # The class "Fun" from the class combo's list.
         combo = pd.find_labelled(program, "combo box", "Template class:")
         program.click(combo)
-        fun = program.find("list item", "Fun", root=combo)
-        program.click(fun)
+        choices = program.find("list", None, root=combo)  # the open list of classes
+        program.click(program.find("list item", "Fun", root=choices))
         program.wait(lambda: program.find_all("list item", TEMPLATE, root=templates),
                      what="the Fun class's templates")
         assert combo.name == "Fun", combo.name
@@ -153,7 +153,7 @@ def main():
         program.menu("File", "1 show.ptv")
         program.wait(lambda: program.find_all("list item", "one", showing=True),
                      what="the project from the recent files")
-        templates = open_gallery_template(program)
+        templates = open_theme_step(program)
         wait_no_dialog(program, "the theme step")
         combo = pd.find_labelled(program, "combo box", "Template class:")
         assert combo.name == "Fun", combo.name
