@@ -85,6 +85,23 @@ def type_into(program, desktop, label, text):
     program.wait(lambda: program.text_of(field) == text, what=f"{text!r} in {label!r}")
 
 
+def choose_folder(program, desktop, name, path):
+    """Chooses the output folder with the page's folder dialog: it opens on the current
+    folder; the child `name` is opened below it and chosen."""
+    program.click(program.find("push button", "Click this button to select output folder"))
+    dialog = program.window("Browse for Folder")
+    folders = program.find("tree", root=dialog)
+    program.focus(folders)
+    desktop.key("Right")  # the current folder opens...
+    program.find("table cell", name, root=folders, showing=None)
+    desktop.key("Down")  # ...and its only child is chosen
+    program.click(program.find("push button", "OK", root=dialog))
+    program.wait(lambda: dialog not in program.windows(), what="the folder dialog to close")
+    field = program.find("text", "Output folder:")
+    program.wait(lambda: program.text_of(field).rstrip("/") == path,
+                 what=f"{path!r} in the output folder field")
+
+
 def go_to_publish_step(program):
     step = program.find("push button", PUBLISH_STEP)
     program.press(step)
@@ -255,14 +272,16 @@ def template_show(desktop):
     names = ["one.jpg", "two.jpg", "three.jpg", "four.jpg"]
     photos = pd.make_photos(os.path.join(home, "party-photos"), names, size=(400, 300))
     project = os.path.join(home, "party.ptv")
-    write_project(project, photos, os.path.join(home, "elsewhere"), theme_style=1,
+    shows = os.path.join(home, "Shows")
+    out = os.path.join(shows, "night")
+    os.makedirs(out)
+    write_project(project, photos, shows, theme_style=1,
                   preset=("template/preset/fun", "party.xml"))
-    out = os.path.join(home, "Shows")
 
     program = desktop.start_program()
     open_project(program, desktop, project, "Photo 1")
     go_to_publish_step(program)
-    type_into(program, desktop, "Output folder:", out)
+    choose_folder(program, desktop, "night", out)
     type_into(program, desktop, "Html file name:", "party.html")
     host = publish_now(program)
     close_host(program, host)
