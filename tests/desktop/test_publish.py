@@ -6,7 +6,8 @@
   folder and the movie plays in the player with the first photo on its stage. "Open Output
   Folder" on a desktop without a file manager fails quietly and the window goes on;
 - a template theme: "Publish Now!" writes the show folder (page, configuration, a slide and a
-  thumbnail for every photo) and the window reaches the completion page."""
+  thumbnail for every photo) and the window reaches the completion page; "Open Output
+  Folder" for a folder that was moved away meanwhile answers with the reason."""
 
 import json
 import os
@@ -284,10 +285,21 @@ def template_show(desktop):
     choose_folder(program, desktop, "night", out)
     type_into(program, desktop, "Html file name:", "party.html")
     host = publish_now(program)
+
+    # The show's folder moved away meanwhile: "Open Output Folder" says why it cannot open
+    # it, and the window goes on.
+    album = os.path.join(out, "party")
+    os.rename(album, album + "-moved")
+    program.click(program.find("push button", "Open Output Folder", root=host))
+    box = program.wait(lambda: next((b for b in program.dialogs() if b.name != "Publish"), None),
+                       what="the launcher's message")
+    program.find("label", lambda n: "no such file or folder" in n and album in n, root=box)
+    program.click(program.find("push button", "OK", root=box))
+    program.wait(lambda: box not in program.windows(), what="the message to close")
+    os.rename(album + "-moved", album)
     close_host(program, host)
     exit_program(program)
 
-    album = os.path.join(out, "party")
     assert os.path.isdir(album), os.listdir(out)
     files = {os.path.relpath(os.path.join(d, n), album)
              for d, _, ns in os.walk(album) for n in ns}
