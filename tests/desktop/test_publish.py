@@ -112,22 +112,34 @@ def go_to_publish_step(program):
 def publish_now(program):
     """Presses "Publish Now!" and waits for the completion page of the host."""
     program.click(program.find("push button", "Publish Now!"))
-    host = program.window("Publish")
 
-    def finished():
-        # A failure shows its reason instead; stop waiting then.
-        for box in program.dialogs():
-            if box.name != "Publish" and program.find_all("push button", "OK", root=box):
-                raise pd.DesktopError("a message instead of the completion page:\n"
-                                      + program.dump(box))
+    def told():
+        # A refusal or failure is told in a message box (an alert, whatever its caption).
+        return any(w.getRoleName() == "alert" for w in program.dialogs())
+
+    def host_or_told():
+        if told():
+            return "told"
+        return next((w for w in program.dialogs()
+                     if w.getRoleName() == "dialog" and w.name == "Publish"), None)
+
+    host = program.wait(host_or_told, what="the publish window")
+    if host == "told":
+        raise pd.DesktopError("a message instead of the publish window:\n" + program.dump())
+
+    def finished_or_told():
+        if told():
+            return "told"
         close = program.find_all("push button", "Close", root=host, showing=True)
         return close and close[0].getState().contains(pd.pyatspi.STATE_ENABLED) and \
-            program.find_all("label", DONE, root=host, showing=True)
+            program.find_all("label", DONE, root=host, showing=True) and "finished"
 
     try:
-        pd.wait_until(finished, RUN_TIMEOUT, "the completion page")
+        ending = pd.wait_until(finished_or_told, RUN_TIMEOUT, "the completion page")
     except pd.DesktopError as error:
         raise pd.DesktopError(f"{error}\n{program.dump()}") from None
+    if ending != "finished":
+        raise pd.DesktopError("a message instead of the completion page:\n" + program.dump())
     return host
 
 
