@@ -93,6 +93,9 @@ def choose_folder(program, desktop, name, path):
     dialog = program.window("Browse for Folder")
     folders = program.find("tree", root=dialog)
     program.focus(folders)
+    program.wait(lambda: (folders.clear_cache() or True) and
+                 folders.getState().contains(pd.pyatspi.STATE_FOCUSED),
+                 what="the folder tree focused")
     desktop.key("Right")  # the current folder opens...
     program.find("table cell", name, root=folders, showing=None)
     desktop.key("Down")  # ...and its only child is chosen
