@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PLAYER = os.path.join(HERE, "..", "player", "play.mjs")
 PUBLISH_STEP = "Step 3 : Build slideshow, upload or burn disc"
 MOVIE_ONLY = "Create Flash File Only"
+DISC = "Make a Gift/Presentation CD/DVD"
 DONE = "Congratulations! Your slide show has been produced successfully."
 # Publishing many photos takes longer than finding a control.
 RUN_TIMEOUT = max(120.0, pd.DEFAULT_TIMEOUT * 4)
@@ -250,8 +251,14 @@ def classic_movie(desktop):
     program = desktop.start_program()
     open_project(program, desktop, project, "Photo 1")
     go_to_publish_step(program)
+    # The disc choice puts the burn page in the place of the publish page; the movie choice
+    # brings it back.
+    publish_button = program.find("push button", "Publish Now!")
+    program.click(program.find("radio button", DISC))
+    program.wait(lambda: not program.is_showing(publish_button), what="the burn page")
     movie_only = program.find("radio button", MOVIE_ONLY)
     program.click(movie_only)
+    program.wait(lambda: program.is_showing(publish_button), what="the publish page")
     program.wait(lambda: (movie_only.clear_cache() or True) and
                  movie_only.getState().contains(pd.pyatspi.STATE_CHECKED),
                  what="the movie output chosen")
