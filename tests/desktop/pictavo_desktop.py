@@ -498,6 +498,27 @@ def make_photos(folder, names, size=(64, 48)):
     return paths
 
 
+# -- labels --------------------------------------------------------------------------------
+def labelled_by(node):
+    """The names of the labels `node` is labelled by (the label relation; on Linux a combo
+    box's own name is its current item, its label says what it is for)."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def find_labelled(program, role, label, root=None, timeout=DEFAULT_TIMEOUT):
+    """The first shown control of `role` labelled `label`, waiting for it."""
+    def look():
+        for node in program.find_all(role, None, root, showing=True):
+            if label in labelled_by(node):
+                return node
+        return None
+    return program.wait(look, f"{role!r} labelled {label!r}", timeout)
+
+
 # -- scrolling (added with the transition and theme scenarios) -----------------------------
 def scroll_into_view(program, item, view, turns=40):
     """Turns the mouse wheel over `view` until the middle of `item` (one of its children) is
