@@ -85,8 +85,7 @@ def png_centre(path):
 def publish(project, out):
     tool = os.path.join(os.path.dirname(os.environ["PICTAVO_PROGRAM"]), "pictavo-bench-publish")
     assert os.path.exists(tool), f"{tool} is not built"
-    run = subprocess.run([tool, project, out], capture_output=True, text=True, timeout=300,
-                         env=dict(os.environ, PICTAVO_APP_FOLDER=os.environ["PICTAVO_APP_FOLDER"]))
+    run = subprocess.run([tool, project, out], capture_output=True, text=True, timeout=300)
     assert run.returncode == 0, run.stdout + run.stderr
     assert "theme style           classic" in run.stdout, run.stdout
     movies = [f for f in os.listdir(out) if f.endswith(".swf")]
