@@ -496,3 +496,23 @@ def make_photos(folder, names, size=(64, 48)):
             subprocess.run(["cjpeg", "-quality", "85"], input=ppm, stdout=out, check=True)
         paths.append(path)
     return paths
+
+
+# -- added for the disc and upload scenarios -----------------------------------------------
+def labelled(program, label, role=None, root=None, timeout=DEFAULT_TIMEOUT):
+    """The control on screen that the label `label` names (its "labelled by" relation).
+    Combo boxes here are named by their current text, as screen readers expect, and are
+    found by their label this way."""
+    def look():
+        for node in program.find_all(role, None, root, showing=True):
+            for relation in node.getRelationSet():
+                if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
+                    continue
+                for i in range(relation.getNTargets()):
+                    if relation.getTarget(i).name == label:
+                        return node
+        return None
+    try:
+        return wait_until(look, timeout, f"{role!r} labelled {label!r}")
+    except DesktopError as error:
+        raise DesktopError(f"{error}\nthe tree now:\n{program.dump()}") from None

@@ -69,16 +69,14 @@ def burn(desktop):
     open_project(desktop, program, project, "sea")
     choose_output(program, DISC_OUTPUT)
 
-    # The scan ends with the recorders in the list; this machine may have real ones too.
-    recorder = program.find("combo box", "CD/DVD Recorder:", timeout=LONG)
+    # The scan ends with the recorders in the list (this machine may have real ones too);
+    # the image file is the last entry.
+    recorder = pd.labelled(program, "CD/DVD Recorder:", "combo box", timeout=LONG)
     program.wait(lambda: program.find_all("list item", IMAGE_RECORDER, root=recorder),
                  what="the disc image recorder in the list")
-    if recorder.queryText().getText(0, -1) != IMAGE_RECORDER and \
-            program.text_of(recorder) != IMAGE_RECORDER:
-        program.click(recorder)
-        program.click(program.find("list item", IMAGE_RECORDER, root=recorder))
-    program.wait(lambda: IMAGE_RECORDER in (recorder.name, program.text_of(recorder)),
-                 what="the disc image recorder chosen")
+    program.focus(recorder)
+    desktop.key("End")
+    program.wait(lambda: recorder.name == IMAGE_RECORDER, what="the disc image recorder chosen")
 
     program.click(program.find("push button", "Start Burn"))
     program.choose_file(image)
@@ -103,12 +101,12 @@ def burn(desktop):
     with open(os.path.join(home, "AUTORUN.INF"), encoding="latin-1") as f:
         start = re.search(r"^open\s*=\s*(.+?)\s*$", f.read(), re.MULTILINE | re.IGNORECASE)
     assert start, "AUTORUN.INF names no start page"
-    start_page = start.group(1).split()[-1]
+    start_page = start.group(1).strip().strip("\"")
     assert "/" + start_page in files, (start_page, sorted(files))
     assert "/myalbum.swf" in files, sorted(files)
 
     program.menu("File", "Exit")
-    program.answer_questions_until_exit("No")
+    program.answer_questions_until_exit()
 
 
 def write_settings(home, values):
@@ -152,6 +150,11 @@ def upload(desktop):
     service, record, url = start_service(desktop)
     try:
         write_settings(home, {"ServiceAddress": url})
+        # A desktop's unlocked login keyring, where the account page keeps the password
+        # (without one, the keyring daemon would ask for a new keyring's password first).
+        subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets",
+                        "--daemonize"], input=b"desktop-test", env=desktop.env,
+                       capture_output=True, check=True)
         program = desktop.start_program()
         open_project(desktop, program, project, "lake")
         choose_output(program, lambda n: n.startswith("Create Flash file and upload to"))
@@ -171,11 +174,10 @@ def upload(desktop):
                          "Two photos of a calm day")
         program.click(program.find("push button", "Upload", root=host))
 
-        status = program.find("label", "Status", root=host)
-        program.wait(lambda: program.text_of(status) != "" and
-                     program.text_of(status) in (UPLOAD_SUCCEEDED, "Upload failed."),
-                     what="the upload's end", timeout=LONG)
-        assert program.text_of(status) == UPLOAD_SUCCEEDED, program.text_of(status)
+        # The upload page's status line says how it ended.
+        ended = program.find("label", lambda n: n in (UPLOAD_SUCCEEDED, "Upload failed."),
+                             root=host, timeout=LONG)
+        assert ended.name == UPLOAD_SUCCEEDED, ended.name
         close = program.find("push button", "Close", root=host)
         program.wait(lambda: close.getState().contains(pd.pyatspi.STATE_ENABLED),
                      what="Close enabled")
@@ -202,16 +204,16 @@ def upload(desktop):
         program.wait(lambda: not [w for w in program.windows() if w.name == "Publish"],
                      what="the publish window to close")
         program.menu("File", "Exit")
-        program.answer_questions_until_exit("No")
+        program.answer_questions_until_exit()
     finally:
         service.stdin.close()
         service.wait(30)
 
 
 def main():
+    # One desktop for both: the accessibility client stays on the bus it first met.
     with pd.Desktop() as desktop:
         burn(desktop)
-    with pd.Desktop() as desktop:
         upload(desktop)
     print("ok")
 
