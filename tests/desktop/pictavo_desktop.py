@@ -498,21 +498,22 @@ def make_photos(folder, names, size=(64, 48)):
     return paths
 
 
-# -- added for the disc and upload scenarios -----------------------------------------------
-def labelled(program, label, role=None, root=None, timeout=DEFAULT_TIMEOUT):
-    """The control on screen that the label `label` names (its "labelled by" relation).
-    Combo boxes here are named by their current text, as screen readers expect, and are
-    found by their label this way."""
+# -- labels --------------------------------------------------------------------------------
+def labelled_by(node):
+    """The names of the labels `node` is labelled by (the label relation; on Linux a combo
+    box's own name is its current item, its label says what it is for)."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def find_labelled(program, role, label, root=None, timeout=DEFAULT_TIMEOUT):
+    """The first shown control of `role` labelled `label`, waiting for it."""
     def look():
         for node in program.find_all(role, None, root, showing=True):
-            for relation in node.getRelationSet():
-                if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
-                    continue
-                for i in range(relation.getNTargets()):
-                    if relation.getTarget(i).name == label:
-                        return node
+            if label in labelled_by(node):
+                return node
         return None
-    try:
-        return wait_until(look, timeout, f"{role!r} labelled {label!r}")
-    except DesktopError as error:
-        raise DesktopError(f"{error}\nthe tree now:\n{program.dump()}") from None
+    return program.wait(look, f"{role!r} labelled {label!r}", timeout)

@@ -71,7 +71,7 @@ def burn(desktop):
 
     # The scan ends with the recorders in the list (this machine may have real ones too);
     # the image file is the last entry.
-    recorder = pd.labelled(program, "CD/DVD Recorder:", "combo box", timeout=LONG)
+    recorder = pd.find_labelled(program, "combo box", "CD/DVD Recorder:", timeout=LONG)
     program.wait(lambda: program.find_all("list item", IMAGE_RECORDER, root=recorder),
                  what="the disc image recorder in the list")
     program.focus(recorder)
