@@ -260,15 +260,19 @@ std::string FileDataScript(std::string_view bytes, bool tryPacking) {
     return script;
 }
 
-bool WriteFileDataScript(const std::string& file, std::string* error) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(file, bytes, error)) return false;
+std::string DataScriptForFile(const std::string& file, std::string_view bytes) {
     bool tryPacking = true;
     for (const char* packedKind : {".jpg", ".jpeg", ".png", ".gif", ".mp3", ".zip"})
         tryPacking = tryPacking && !EndsWithNoCase(file, packedKind);
     if (bytes.rfind("CWS", 0) == 0 || bytes.rfind("ZWS", 0) == 0) tryPacking = false;
+    return FileDataScript(bytes, tryPacking);
+}
+
+bool WriteFileDataScript(const std::string& file, std::string* error) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(file, bytes, error)) return false;
     // A copy of the file beside it, remade by any later publish: nothing waits for the disk.
-    return platform::WriteScratchFileAtomically(file + ".js", FileDataScript(bytes, tryPacking),
+    return platform::WriteScratchFileAtomically(file + ".js", DataScriptForFile(file, bytes),
                                                 error);
 }
 
