@@ -12,7 +12,7 @@
 #define PICTAVO_WMA_MODULE_BUILD_PATH ""
 #endif
 #ifndef PICTAVO_INSTALL_LIB_DIR
-#define PICTAVO_INSTALL_LIB_DIR "/usr/local/lib/pictavo-professional"
+#define PICTAVO_INSTALL_LIB_DIR "/usr/local/lib/pictavo"
 #endif
 
 namespace audio {
