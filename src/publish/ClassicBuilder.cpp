@@ -213,12 +213,13 @@ int ClassicBuilder::Run() {
     movie_->NextFrame();
 
     Post(WM_PUBLISH_SAVING, 0, 0);
-    // The web player does not depend on the movie: it is copied while the movie is saved.
+    // The web player does not depend on the movie: it is copied while the movie is saved, but
+    // only into a folder that is there (the movie's save reports a missing one).
     const bool withPlayer = !ctx_.settings.webPlayerFolder.empty();
-    std::string playerError;
+    std::string playerError = "The folder " + ctx_.settings.outputFolder + " is missing";
     bool playerCopied = false;
     std::thread playerCopy;
-    if (withPlayer) {
+    if (withPlayer && std::filesystem::is_directory(ctx_.settings.outputFolder, ec)) {
         playerCopy = std::thread([&] {
             playerCopied = WriteWebPlayer(ctx_.settings.webPlayerFolder, ctx_.settings.outputFolder,
                                           &playerError);

@@ -465,6 +465,17 @@ TEST_F(ClassicBuilderTest, WebPlayerAndTheMoviesDataScriptTravelWithThePage) {
     EXPECT_FALSE(fs::exists(MoviePath() + ".js"));
     ASSERT_TRUE(platform::ReadWholeFile(PagePath(), page));
     EXPECT_EQ(page.find("ruffle.js"), std::string::npos);
+
+    // A missing output folder fails the save; the player does not make the folder meanwhile.
+    project.settings.webPlayerFolder = player + "/";
+    project.settings.outputFolder = dir.Folder() + "missing/";
+    cancel.Reset();
+    sink.Clear();
+    r = Publish();
+    EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_STOPPED);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems[0].find("missing/myalbum.swf"), std::string::npos) << r.problems[0];
+    EXPECT_FALSE(fs::exists(project.settings.outputFolder));
 }
 
 TEST_F(ClassicBuilderTest, MusicFailureStopsBeforeAnythingIsSaved) {
