@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
     std::printf("first preview, shown       %.3f s\n", first.shown);
     std::printf("second preview, job        %.3f s\n", second.job);
     std::printf("second preview, shown      %.3f s\n", second.shown);
+    // What the movie view takes once the job is over: starting a player and loading the movie.
+    if (second.shown >= 0) {
+        std::printf("second preview, movie     %.3f s after the job\n", second.shown - second.job);
+    }
     std::printf("pictures written again     %d of %zu\n", rewritten, after.size());
     const bool met = first.job <= 1.2 * publishSeconds && rewritten == 0 && second.shown >= 0 &&
                      second.shown <= 1.0;

@@ -6,6 +6,8 @@
 //                from the key press to the preview being asked to play; goal: 300 ms at most.
 //   themes:      walks the 57 classic themes with the Right arrow key and reports the longest
 //                time the window thread went without running its event loop; goal: 50 ms.
+// Both first report how long the page took from its creation (which reads the catalogue and
+// decodes every picture) until it was shown with its list filled.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include "document/AlbumProject.h"
@@ -64,17 +67,33 @@ void PressRight(QWidget* w) {
     QApplication::sendEvent(w, &release);
 }
 
+// CPU time of the calling thread, in ms: on a busy machine it shows the work without the wait.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 const char* Verdict(bool ok) {
     return ok ? "PASS" : "FAIL";
 }
 
 int Transitions(CAlbumProject& project) {
+    QElapsedTimer built;
+    built.start();
+    const double cpu0 = ThreadCpuMs();
     steps::CDialogTransitionEffect page(project);
+    const double readMs = static_cast<double>(built.nsecsElapsed()) / 1e6;
+    const double readCpuMs = ThreadCpuMs() - cpu0;
     page.resize(1000, 330);
     page.show();
     QCoreApplication::processEvents();
     steps::CTransitionListCtrl* list = page.List();
     const int count = list->model()->rowCount();
+    std::printf("effect list filled:           %8.2f ms  (CPU %.2f ms, %d icons)\n", readMs,
+                readCpuMs, count);
+    std::printf("  and shown (movie view made): %8.2f ms\n",
+                static_cast<double>(built.nsecsElapsed()) / 1e6);
     if (count == 0) {
         std::fprintf(stderr, "no effects: %s\n", page.CatalogueProblem().toUtf8().constData());
         return 1;
@@ -105,12 +124,21 @@ int Transitions(CAlbumProject& project) {
 
 int Themes(CAlbumProject& project) {
     project.SetThemeId(0);
+    QElapsedTimer built;
+    built.start();
+    const double cpu0 = ThreadCpuMs();
     steps::CDialogStepTheme page(project);
+    const double readMs = static_cast<double>(built.nsecsElapsed()) / 1e6;
+    const double readCpuMs = ThreadCpuMs() - cpu0;
     page.resize(1000, 720);
     page.show();
     QCoreApplication::processEvents();
     steps::CThumbnailListBox* list = page.Themes()->List();
     const int count = list->model()->rowCount();
+    std::printf("theme list filled:            %8.2f ms  (CPU %.2f ms, %d previews)\n", readMs,
+                readCpuMs, count);
+    std::printf("  and shown:                   %8.2f ms\n",
+                static_cast<double>(built.nsecsElapsed()) / 1e6);
     if (count == 0) {
         std::fprintf(stderr, "no themes: %s\n",
                      page.Themes()->CatalogueProblem().toUtf8().constData());

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -209,6 +210,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<_AUDIO_CODEC> InitWmaCodec() {
-    return std::make_unique<WmaCodec>();
+// The module's one entry point (see WmaModule.cpp): libavformat and libavcodec come into the
+// process only with this file, when the program first opens WMA music.
+extern "C" __attribute__((visibility("default"))) _AUDIO_CODEC* PictavoCreateWmaCodec() {
+    return new (std::nothrow) WmaCodec();
 }

@@ -6,8 +6,10 @@
 #include <libisofs/libisofs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 using namespace burn;
 
@@ -231,7 +233,13 @@ int CDriveManager::EnumerateDevices() {
     if (burning && scanSystem_) {
         burn_drive_info* infos = nullptr;
         unsigned int count = 0;
-        if (burn_drive_scan(&infos, &count) > 0) {
+        // The scan runs on the library's thread until a call reports its end; a scan left
+        // unfinished makes every later write refuse to start.
+        int scanned = 0;
+        while ((scanned = burn_drive_scan(&infos, &count)) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (scanned > 0) {
             for (unsigned int i = 0; i < count; ++i) {
                 char address[BURN_DRIVE_ADR_LEN] = {};
                 if (burn_drive_d_get_adr(infos[i].drive, address) <= 0) continue;

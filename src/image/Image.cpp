@@ -39,6 +39,23 @@ bool Image::Create(int width, int height) {
     return true;
 }
 
+bool Image::CreateUninitialized(int width, int height) {
+    if (!SizeAcceptable(width, height)) {
+        Clear();
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
+    if (pixels_.size() != size) {
+        // A fresh buffer: resizing a larger one would keep its memory.
+        decltype(pixels_) fresh;
+        fresh.resize(size);
+        pixels_.swap(fresh);
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 void Image::Clear() {
     pixels_.clear();
     pixels_.shrink_to_fit();
@@ -109,7 +126,7 @@ bool Image::Rotate(int degrees) {
         return true;
     }
 
-    std::vector<std::uint8_t> out(pixels_.size());
+    decltype(pixels_) out(pixels_.size());                          // every pixel is written below
     const std::size_t dstStride = static_cast<std::size_t>(h) * 3;  // new width is h
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src = Row(y);

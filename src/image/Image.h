@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,25 @@ constexpr Rgb RgbFromColorRef(std::uint32_t color) {
                static_cast<std::uint8_t>((color >> 16) & 0xFF)};
 }
 
+// Leaves new elements of trivial types uninitialised: pixel buffers that are written whole
+// right away are not cleared first.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An in-memory 24-bit image: rows top to bottom, three bytes per pixel in the order R, G, B,
 // no padding between rows. An image without pixels is "empty" (a failed load leaves it so).
 class Image {
@@ -65,6 +87,8 @@ public:
     // Makes the image `width` x `height` (black), keeping the information block. Returns
     // false, leaving the image empty, when the size is not positive or too large.
     bool Create(int width, int height);
+    // The same without clearing the pixels, for a caller that writes every one of them.
+    bool CreateUninitialized(int width, int height);
     // Drops the pixels; the information block stays.
     void Clear();
 
@@ -94,7 +118,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> pixels_;
     PhotoInfo info_;
     std::string lastError_;
 };

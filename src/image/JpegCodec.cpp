@@ -182,7 +182,7 @@ bool DecodeJpegInner(const std::uint8_t* data, unsigned long size, const DecodeR
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width);
     const int h = static_cast<int>(cinfo.output_height);
-    if (!out->Create(w, h)) {
+    if (!out->CreateUninitialized(w, h)) {
         *error = "JPEG: cannot hold a " + std::to_string(w) + "x" + std::to_string(h) + " image";
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -216,6 +216,11 @@ bool DecodeJpegInner(const std::uint8_t* data, unsigned long size, const DecodeR
             d[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
             d[2] = static_cast<std::uint8_t>((yy * k + 127) / 255);
         }
+    }
+    // Rows a broken CMYK file did not deliver stay black, as if the buffer had been cleared.
+    if (cinfo.output_scanline < cinfo.output_height) {
+        const int from = static_cast<int>(cinfo.output_scanline);
+        std::memset(out->Row(from), 0, out->Stride() * static_cast<std::size_t>(h - from));
     }
     jpeg_finish_decompress(&cinfo);
     const bool truncated = err.truncated;

@@ -18,6 +18,9 @@ struct SwsFree {
 
 constexpr std::size_t kAlign = 64;
 
+// A scaler plane, not cleared when made.
+using Plane = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+
 std::size_t AlignedStride(int width) {
     return (static_cast<std::size_t>(width) + kAlign - 1) / kAlign * kAlign;
 }
@@ -65,12 +68,14 @@ bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Im
     std::vector<Image> results(sizes.size());
     // The scaler and its output plane for each size that is not a plain copy.
     std::vector<std::unique_ptr<SwsContext, SwsFree>> contexts(sizes.size());
-    std::vector<std::vector<std::uint8_t>> dstPlanes(sizes.size());
+    std::vector<Plane> dstPlanes(sizes.size());
     bool scaling = false;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const int width = sizes[i].width, height = sizes[i].height;
         results[i].Info() = src.Info();
-        if (!results[i].Create(width, height)) return fail("resize: unacceptable size");
+        // Every pixel is written below: a copy or three scaled planes.
+        if (!results[i].CreateUninitialized(width, height))
+            return fail("resize: unacceptable size");
         if (width == sw && height == sh) {
             std::memcpy(results[i].Data(), src.Data(),
                         src.Stride() * static_cast<std::size_t>(src.Height()));
@@ -81,7 +86,8 @@ bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Im
                                          nullptr));
         if (!contexts[i]) return fail("resize: the scaler refused the sizes");
         // Padding rows at the end keep the scaler's vector loads inside the buffers.
-        dstPlanes[i].assign(AlignedStride(width) * static_cast<std::size_t>(height + 1), 0);
+        // Only the rows and columns the scaler writes are read back.
+        dstPlanes[i].resize(AlignedStride(width) * static_cast<std::size_t>(height + 1));
         scaling = true;
     }
     if (!scaling) {
@@ -90,7 +96,12 @@ bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Im
     }
 
     const std::size_t srcStride = AlignedStride(sw);
-    std::vector<std::uint8_t> srcPlane(srcStride * static_cast<std::size_t>(sh + 1));
+    Plane srcPlane(srcStride * static_cast<std::size_t>(sh + 1));
+    // The pixels are copied in for each channel; the padding the scaler may read stays zero.
+    for (int y = 0; y < sh; ++y)
+        std::memset(srcPlane.data() + srcStride * static_cast<std::size_t>(y) + sw, 0,
+                    srcStride - static_cast<std::size_t>(sw));
+    std::memset(srcPlane.data() + srcStride * static_cast<std::size_t>(sh), 0, srcStride);
     for (int c = 0; c < 3; ++c) {
         for (int y = 0; y < sh; ++y) {
             const std::uint8_t* s = src.Row(y) + c;

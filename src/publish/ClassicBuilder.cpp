@@ -213,6 +213,18 @@ int ClassicBuilder::Run() {
     movie_->NextFrame();
 
     Post(WM_PUBLISH_SAVING, 0, 0);
+    // The web player does not depend on the movie: it is copied while the movie is saved, but
+    // only into a folder that is there (the movie's save reports a missing one).
+    const bool withPlayer = !ctx_.settings.webPlayerFolder.empty();
+    std::string playerError = "The folder " + ctx_.settings.outputFolder + " is missing";
+    bool playerCopied = false;
+    std::thread playerCopy;
+    if (withPlayer && std::filesystem::is_directory(ctx_.settings.outputFolder, ec)) {
+        playerCopy = std::thread([&] {
+            playerCopied = WriteWebPlayer(ctx_.settings.webPlayerFolder, ctx_.settings.outputFolder,
+                                          &playerError);
+        });
+    }
     if (beforeSave) beforeSave(*movie_);
     const std::string path = MoviePath();
     std::string error;
@@ -225,10 +237,14 @@ int ClassicBuilder::Run() {
         saved && AddNetworkPrivileges(file, path, &patchError) != NetworkPatchResult::Failed;
     if (saved && !patched) saved = movie_->ToBytes(file, swf::kNoCompression, &error);
     movie_.reset();
-    if (saved)
-        saved = platform::WriteFileAtomically(
-            path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
-            &error);
+    // The movie's data script is made from the bytes in memory while they are written.
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    std::string movieScript;
+    std::thread scriptMaker;
+    if (saved && withPlayer)
+        scriptMaker = std::thread([&] { movieScript = DataScriptForFile(path, bytes); });
+    if (saved) saved = platform::WriteFileAtomically(path, bytes, &error);
+    if (scriptMaker.joinable()) scriptMaker.join();
     file = swf::Bytes();
     if (!saved) {
         Fail("Error while saving the Flash file " + path + ": " + error);
@@ -237,6 +253,7 @@ int ClassicBuilder::Run() {
     }
 
     DeleteResizedPhotos();
+    if (playerCopy.joinable()) playerCopy.join();
 
     if (saved) {
         HtmlPageValues page;
@@ -245,7 +262,7 @@ int ClassicBuilder::Run() {
         page.movieWidth = ctx_.settings.movieWidth;
         page.movieHeight = ctx_.settings.movieHeight;
         page.pageColor = FrameThemeFor(ctx_.settings.themeId).nPageColor;
-        page.webPlayer = AddWebPlayer();
+        page.webPlayer = withPlayer && AddWebPlayer(playerCopied, playerError, movieScript);
         const std::string pagePath = ctx_.settings.outputFolder + ctx_.settings.htmlFileName;
         if (!WriteClassicHtmlPage(pagePath, page, &error))
             Fail("Error while writing the HTML page " + pagePath + ": " + error);
@@ -255,11 +272,11 @@ int ClassicBuilder::Run() {
     return 0;
 }
 
-bool ClassicBuilder::AddWebPlayer() {
-    if (ctx_.settings.webPlayerFolder.empty()) return false;
-    std::string error;
-    if (!WriteWebPlayer(ctx_.settings.webPlayerFolder, ctx_.settings.outputFolder, &error) ||
-        !WriteFileDataScript(MoviePath(), &error)) {
+bool ClassicBuilder::AddWebPlayer(bool playerCopied, std::string error,
+                                  const std::string& movieScript) {
+    // The data script is a copy beside the movie, remade by any later publish.
+    if (!playerCopied ||
+        !platform::WriteScratchFileAtomically(MoviePath() + ".js", movieScript, &error)) {
         Warn(error + ": the page plays the movie only where a Flash player is installed.");
         return false;
     }

@@ -100,8 +100,9 @@ private:
     void Fail(std::string problem);
     void Warn(std::string problem);
 
-    // The web player and the movie's data script beside the page; false when they are not.
-    bool AddWebPlayer();
+    // Writes the movie's data script beside it once the web player is copied (`error` says
+    // why it was not); false when the page cannot play the movie with them.
+    bool AddWebPlayer(bool playerCopied, std::string error, const std::string& movieScript);
     void AddPhotoScripts();
     void AddDecorationClip();
     void AddThumbnailClips();

@@ -3,10 +3,17 @@
 #include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -253,14 +260,20 @@ std::string FileDataScript(std::string_view bytes, bool tryPacking) {
     return script;
 }
 
-bool WriteFileDataScript(const std::string& file, std::string* error) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(file, bytes, error)) return false;
+std::string DataScriptForFile(const std::string& file, std::string_view bytes) {
     bool tryPacking = true;
     for (const char* packedKind : {".jpg", ".jpeg", ".png", ".gif", ".mp3", ".zip"})
         tryPacking = tryPacking && !EndsWithNoCase(file, packedKind);
     if (bytes.rfind("CWS", 0) == 0 || bytes.rfind("ZWS", 0) == 0) tryPacking = false;
-    return platform::WriteFileAtomically(file + ".js", FileDataScript(bytes, tryPacking), error);
+    return FileDataScript(bytes, tryPacking);
+}
+
+bool WriteFileDataScript(const std::string& file, std::string* error) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(file, bytes, error)) return false;
+    // A copy of the file beside it, remade by any later publish: nothing waits for the disk.
+    return platform::WriteScratchFileAtomically(file + ".js", DataScriptForFile(file, bytes),
+                                                error);
 }
 
 std::string WebPlayerLoaderScript(const std::vector<std::string>& wasmNames) {
@@ -358,13 +371,82 @@ bool WriteWasmDataScripts(const std::vector<fs::path>& wasm, const fs::path& tar
     return true;
 }
 
+// The player's files are copies of the program's own: the kernel copies them (sharing the
+// blocks where the file system can) into a temporary that is then renamed over the target.
+// Nothing waits for the disk: the copy is remade by any later publish into the folder.
 bool CopyFileAtomically(const fs::path& from, const fs::path& to, std::string* error) {
-    std::string bytes;
-    std::string why;
-    if (!platform::ReadWholeFile(from.string(), bytes, &why) ||
-        !platform::WriteFileAtomically(to.string(), bytes, &why)) {
+    auto fail = [&](const std::string& why) {
         if (error) *error = "The web player's file " + from.string() + " was not copied: " + why;
         return false;
+    };
+    std::string why;
+    const int in = platform::OpenRegularFile(from.string(), platform::kDefaultReadLimit, &why);
+    if (in < 0) return fail(why);
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(in);
+        return fail(why);
+    }
+    std::string tmp = to.string() + ".tmpXXXXXX";
+    const int out = ::mkstemp(tmp.data());
+    if (out < 0) {
+        why = "cannot create a temporary file for " + to.string() + ": " + std::strerror(errno);
+        ::close(in);
+        return fail(why);
+    }
+    ::fchmod(out, 0644);
+    bool ok = true;
+    auto left = static_cast<std::uint64_t>(st.st_size);
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    while (ok && left > 0) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+            // Not across these file systems: plain reads and writes from where it stopped.
+            if (n < 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            buffer.resize(1 << 20);
+            n = ::read(in, buffer.data(), std::min<std::uint64_t>(left, buffer.size()));
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w =
+                    ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) {
+                    n = -1;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "cannot write " + to.string() + ": " + std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            why = "the file shrank while it was copied";
+            ok = false;
+        } else {
+            left -= static_cast<std::uint64_t>(n);
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        why = "cannot write " + to.string() + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(tmp.c_str(), to.c_str()) != 0) {
+        why = "cannot replace " + to.string() + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return fail(why);
     }
     return true;
 }
@@ -428,8 +510,8 @@ bool WriteWebPlayer(const std::string& playerSource, const std::string& folder,
         if (!CopyFileAtomically(c, target / c.filename(), error)) return false;
     }
     if (!prepared && !WriteWasmDataScripts(files.wasm, target, error)) return false;
-    return platform::WriteFileAtomically((target / kWebPlayerLoaderName).string(), files.loader,
-                                         error);
+    return platform::WriteScratchFileAtomically((target / kWebPlayerLoaderName).string(),
+                                                files.loader, error);
 }
 
 std::string WebPlayerScripts(const std::vector<std::string>& dataScripts, int depth) {
@@ -519,9 +601,27 @@ bool AddWebPlayerToShowFolder(const std::string& playerSource, const std::string
     const fs::path base(folder);
     const std::vector<std::string> files = ShowFilesOf(folder);
     bool ok = true;
-    for (const std::string& file : files) {
-        if (!WriteFileDataScript((base / file).string(), &error)) {
-            problems.push_back("The show's file " + file + " will not play from a disc: " + error);
+    // Reading, encoding and writing each file is independent of the others: a few threads
+    // share the list; the problems come out in the list's order.
+    std::vector<std::string> errors(files.size());
+    std::vector<char> written(files.size(), 0);
+    {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < files.size(); i = next++)
+                written[i] = WriteFileDataScript((base / files[i]).string(), &errors[i]);
+        };
+        const std::size_t threads = std::min<std::size_t>(
+            {files.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+        std::vector<std::thread> helpers;
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers) helper.join();
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!written[i]) {
+            problems.push_back("The show's file " + files[i] +
+                               " will not play from a disc: " + errors[i]);
             ok = false;
         }
     }

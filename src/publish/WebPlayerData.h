@@ -33,6 +33,8 @@ std::string FileDataScript(std::string_view bytes, bool tryPacking = true);
 // not shrink, are not packed); false with `error` when the file cannot be read or the script
 // written.
 bool WriteFileDataScript(const std::string& file, std::string* error = nullptr);
+// The script WriteFileDataScript writes for `file` when it holds `bytes`.
+std::string DataScriptForFile(const std::string& file, std::string_view bytes);
 
 // The loader's text for the player's WebAssembly files `wasmNames` (in the player's folder).
 std::string WebPlayerLoaderScript(const std::vector<std::string>& wasmNames);

@@ -498,6 +498,77 @@ def make_photos(folder, names, size=(64, 48)):
     return paths
 
 
+# -- labels --------------------------------------------------------------------------------
+def labelled_by(node):
+    """The names of the labels `node` is labelled by (the label relation; on Linux a combo
+    box's own name is its current item, its label says what it is for)."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def find_labelled(program, role, label, root=None, timeout=DEFAULT_TIMEOUT):
+    """The first shown control of `role` labelled `label`, waiting for it."""
+    def look():
+        for node in program.find_all(role, None, root, showing=True):
+            if label in labelled_by(node):
+                return node
+        return None
+    return program.wait(look, f"{role!r} labelled {label!r}", timeout)
+
+
+# -- scrolling (added with the transition and theme scenarios) -----------------------------
+def scroll_into_view(program, item, view, turns=40):
+    """Turns the mouse wheel over `view` until the middle of `item` (one of its children) is
+    on screen, as a user scrolls a list to what they look for; returns `item`. After the
+    first notch it turns as many notches at once as the distance left asks for."""
+    def place(acc):
+        box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def offset():
+        """How far the item's middle is from the view's, along the axis it is out on."""
+        x, y, w, h = place(view)
+        ix, iy, iw, ih = place(item)
+        cx, cy = ix + iw // 2, iy + ih // 2
+        if not y <= cy < y + h:
+            return cy - (y + h // 2)
+        if not x <= cx < x + w:
+            return cx - (x + w // 2)
+        return 0
+
+    per_notch = None
+    for _ in range(turns):
+        before = offset()
+        if before == 0:
+            return item
+        notches = 1 if not per_notch else max(1, min(30, abs(before) // per_notch))
+        x, y, w, h = place(view)
+        program.desktop.xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
+        program.desktop.xdotool("click", "--repeat", notches, "--delay", 20,
+                                5 if before > 0 else 4)
+
+        seen = [before]
+
+        def settled():
+            """The new offset, once the list has moved and two looks agree."""
+            now = offset()
+            last, seen[0] = seen[0], now
+            return ("moved", now) if now != before and now == last else None
+        try:
+            _, after = wait_until(settled, 5, "the list to scroll")
+        except DesktopError:
+            break
+        moved = abs(before - after)
+        per_notch = max(1, moved // notches) if moved else per_notch
+    if offset() != 0:
+        raise DesktopError(f"{item.getRoleName()} {item.name!r} did not come into view\n"
+                           + program.dump(view))
+    return item
+
+
 def open_by_double_click(program, find_item, opened, what, tries=3, wait_each=10,
                          clicked=False):
     """Double-clicks the item `find_item()` returns until `opened()` holds (`clicked`: the

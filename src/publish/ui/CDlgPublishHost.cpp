@@ -361,6 +361,15 @@ void CDlgPublishHost::OnBurnDone(int result) {
         QDialog::done(Accepted);
         return;
     }
+    // A stopped or failed burn into an image file leaves its first part, which a disc reader
+    // would still open: it goes, so that no file passes for the disc.
+    if (drive_ != nullptr && drive_->GetSelectedDrive() != nullptr) {
+        const std::string name = drive_->GetSelectedDrive()->name;
+        std::error_code ec;
+        if (name.rfind("stdio:", 0) == 0 && std::filesystem::is_regular_file(name.substr(6), ec)) {
+            std::filesystem::remove(name.substr(6), ec);
+        }
+    }
     if (!userCancelled_ || result != disc::kBurnCancelled) {
         Fail(tr("The disc could not be made:\n%1")
                  .arg(QString::fromStdString(error.empty() ? "The burn failed." : error)));

@@ -18,7 +18,8 @@ CDlgPublishProgress::CDlgPublishProgress(QWidget* parent) : QWidget(parent) {
     bar_->setMinimumHeight(24);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("PublishStatus"));
-    status_->setAccessibleName(tr("Status"));
+    // A label named apart from its text would hide what the run says from screen readers.
+    status_->setAccessibleDescription(tr("Status"));
     status_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);

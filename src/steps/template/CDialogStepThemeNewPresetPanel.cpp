@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -22,6 +23,7 @@ CDialogStepThemeNewPresetPanel::CDialogStepThemeNewPresetPanel(CThemeTemplateMan
     : QWidget(parent),
       manager_(manager),
       project_(project),
+      classLabel_(new QLabel(tr("Template class:"), this)),
       combo_(new QComboBox(this)),
       list_(new CTemplateListBox(this)),
       customize_(new QPushButton(tr("Customize Properties"), this)),
@@ -33,6 +35,9 @@ CDialogStepThemeNewPresetPanel::CDialogStepThemeNewPresetPanel(CThemeTemplateMan
     rows->setSpacing(2);
     combo_->setAccessibleName(tr("Template class"));
     combo_->setToolTip(tr("Template class"));
+    // On Linux a combo box reads its current item as its name; the buddy label is what
+    // tells a screen reader what the combo is for.
+    classLabel_->setBuddy(combo_);
     list_->SetItemSize(196, 152);
     list_->setMinimumWidth(60);
     customize_->setToolTip(tr("Customize properties"));
@@ -41,7 +46,11 @@ CDialogStepThemeNewPresetPanel::CDialogStepThemeNewPresetPanel(CThemeTemplateMan
     leftOut_->setWordWrap(true);
     leftOut_->setAccessibleName(tr("Templates left out"));
     leftOut_->hide();
-    rows->addWidget(combo_);
+    auto* classRow = new QHBoxLayout;
+    classRow->setSpacing(4);
+    classRow->addWidget(classLabel_);
+    classRow->addWidget(combo_, 1);
+    rows->addLayout(classRow);
     rows->addWidget(list_, 1);
     rows->addWidget(leftOut_);
     rows->addSpacing(2);

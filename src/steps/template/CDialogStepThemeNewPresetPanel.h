@@ -29,6 +29,7 @@ public:
     Q_INVOKABLE void OnTemplateChanged();
 
     QComboBox* ClassCombo() const { return combo_; }
+    QLabel* ClassLabel() const { return classLabel_; }
     CTemplateListBox* List() const { return list_; }
     QLabel* LeftOutLine() const { return leftOut_; }
     CThemeTemplateClass* ShownClass() const { return shown_; }
@@ -41,6 +42,7 @@ private:
 
     CThemeTemplateManager* manager_;
     CAlbumProject* project_;
+    QLabel* classLabel_;
     QComboBox* combo_;
     CTemplateListBox* list_;
     QPushButton* customize_;

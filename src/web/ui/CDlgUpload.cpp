@@ -68,14 +68,15 @@ CDlgUpload::CDlgUpload(CAlbumProject& project, QWidget* parent)
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("UploadStatus"));
-    status_->setAccessibleName(tr("Status"));
+    // A label is read by its text; a fixed name would hide what the upload says.
+    status_->setAccessibleDescription(tr("Status"));
     total_ = new QProgressBar(this);
     total_->setObjectName(QStringLiteral("UploadTotal"));
     total_->setAccessibleName(tr("Upload progress"));
     total_->setTextVisible(false);
     speed_ = new QLabel(this);
     speed_->setObjectName(QStringLiteral("UploadSpeed"));
-    speed_->setAccessibleName(tr("Speed and time"));
+    speed_->setAccessibleDescription(tr("Speed and time"));
     log_ = new QPlainTextEdit(this);
     log_->setObjectName(QStringLiteral("UploadLog"));
     log_->setAccessibleName(tr("Upload log"));

@@ -9,11 +9,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "widgets/core/Skin.h"
 #include "document/AlbumProject.h"
 #include "platform/Launcher.h"
 #include "web/Account.h"
 #include "web/WebSettings.h"
+#include "widgets/core/Skin.h"
 
 namespace webui {
 
@@ -74,9 +74,14 @@ CNimbaloID::CNimbaloID(QWidget* parent, web::SecretStore* keyring) : QWidget(par
     top->addLayout(intro, 1);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(tr("Nimbalo ID:"), this), 0, 0);
+    // The edits are named by their labels for screen readers.
+    auto* idLabel = new QLabel(tr("Nimbalo ID:"), this);
+    idLabel->setBuddy(editId_);
+    auto* passwordLabel = new QLabel(tr("Password:"), this);
+    passwordLabel->setBuddy(editPassword_);
+    fields->addWidget(idLabel, 0, 0);
     fields->addWidget(editId_, 0, 1);
-    fields->addWidget(new QLabel(tr("Password:"), this), 1, 0);
+    fields->addWidget(passwordLabel, 1, 0);
     fields->addWidget(editPassword_, 1, 1);
 
     auto* layout = new QVBoxLayout(this);

@@ -23,7 +23,10 @@ QString CFolderBrowser::ShortenPath(const QString& path) {
 }
 
 void CFolderBrowser::SetStatusText(const QString& path) {
-    if (status_) status_->setText(ShortenPath(path));
+    if (!status_) return;
+    status_->setText(ShortenPath(path));
+    // The label may cut the path short; a screen reader gets all of it.
+    status_->setAccessibleDescription(path);
 }
 
 int CFolderBrowser::DoModal() {
@@ -37,6 +40,7 @@ int CFolderBrowser::DoModal() {
     auto* title = new QLabel(QStringLiteral("Current Selection"), &dialog);
     status_ = new QLabel(&dialog);
     status_->setObjectName(QStringLiteral("status"));
+    status_->setAccessibleName(title->text());
     status_->setTextInteractionFlags(Qt::NoTextInteraction);
     QFont bold = status_->font();
     bold.setBold(true);
@@ -49,6 +53,7 @@ int CFolderBrowser::DoModal() {
 
     tree_ = new QTreeView(&dialog);
     tree_->setObjectName(QStringLiteral("folders"));
+    tree_->setAccessibleName(QStringLiteral("Folders"));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
     for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);

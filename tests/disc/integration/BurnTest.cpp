@@ -136,6 +136,19 @@ TEST_F(BurnTest, ClassicShowOnAPseudoDriveListsWithIsoAndJolietNames) {
     EXPECT_NE(info.find("Joliet"), std::string::npos) << info;
 }
 
+TEST_F(BurnTest, AScanOfTheSystemsDrivesLeavesTheLibraryFreeToWrite) {
+    // The recorder list of the window scans the system first; the image written after it
+    // must not find the scan still going.
+    CDriveManager system;
+    system.EnumerateDevices();
+    auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
+    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
+    const BurnRun run = Burn("stdio:" + image, *tree);
+    ASSERT_EQ(run.result, 0) << run.error;
+    EXPECT_TRUE(Contains(ListIso(image, true), "/myalbum.swf"));
+}
+
 TEST_F(BurnTest, AWrittenRewritableMediumIsBlankedFirst) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
     auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});

@@ -9,6 +9,7 @@
 #include "publish/ClassicScripts.h"
 #include "publish/PublishMessages.h"
 #include "publish/ThemeTables.h"
+#include "publish/WebPlayerData.h"
 #include "swf/Movie.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,58 @@ TEST_F(ClassicBuilderTest, FailedSaveOrPageEndsStoppedWithAMessage) {
     ASSERT_FALSE(r.problems.empty());
     EXPECT_NE(r.problems.back().find("myalbum.html"), std::string::npos);
     EXPECT_TRUE(fs::exists(MoviePath()));
+}
+
+// The player is copied while the movie is saved; the movie's data script carries the saved
+// bytes. Without a player the movie and page are still made, with a warning.
+TEST_F(ClassicBuilderTest, WebPlayerAndTheMoviesDataScriptTravelWithThePage) {
+    project.AddPhoto();
+    project.AddPhoto();
+    const std::string player = dir / "player";
+    fs::create_directories(player);
+    ASSERT_TRUE(platform::WriteFileAtomically(player + "/ruffle.js", "// player\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(player + "/core.ruffle.1.js", "// part\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(player + "/LICENSE_MIT", "MIT"));
+    ASSERT_TRUE(platform::WriteFileAtomically(player + "/abc.wasm", std::string(4096, 'w')));
+    project.settings.webPlayerFolder = player + "/";
+    RunResult r = Publish();
+    EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_DONE);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_TRUE(publish::HasWebPlayer(project.settings.outputFolder));
+    std::string movie, script, page;
+    ASSERT_TRUE(platform::ReadWholeFile(MoviePath(), movie));
+    ASSERT_TRUE(platform::ReadWholeFile(MoviePath() + ".js", script));
+    EXPECT_EQ(script, publish::DataScriptForFile(MoviePath(), movie));
+    EXPECT_EQ(script, publish::FileDataScript(movie));  // an uncompressed movie is packed
+    ASSERT_TRUE(platform::ReadWholeFile(PagePath(), page));
+    EXPECT_NE(page.find("ruffle/ruffle.js"), std::string::npos);
+    EXPECT_NE(page.find(project.settings.swfFileName + ".js"), std::string::npos);
+
+    project.settings.webPlayerFolder = dir / "noplayer/";
+    project.settings.outputFolder = dir.Folder() + "plain/";
+    fs::create_directories(project.settings.outputFolder);
+    cancel.Reset();
+    sink.Clear();
+    r = Publish();
+    EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_DONE);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("web player is missing"), std::string::npos) << r.problems[0];
+    EXPECT_NE(r.problems[0].find("only where a Flash player is installed"), std::string::npos);
+    EXPECT_TRUE(fs::exists(MoviePath()));
+    EXPECT_FALSE(fs::exists(MoviePath() + ".js"));
+    ASSERT_TRUE(platform::ReadWholeFile(PagePath(), page));
+    EXPECT_EQ(page.find("ruffle.js"), std::string::npos);
+
+    // A missing output folder fails the save; the player does not make the folder meanwhile.
+    project.settings.webPlayerFolder = player + "/";
+    project.settings.outputFolder = dir.Folder() + "missing/";
+    cancel.Reset();
+    sink.Clear();
+    r = Publish();
+    EXPECT_EQ(r.messages.back().msg, WM_PUBLISH_STOPPED);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems[0].find("missing/myalbum.swf"), std::string::npos) << r.problems[0];
+    EXPECT_FALSE(fs::exists(project.settings.outputFolder));
 }
 
 TEST_F(ClassicBuilderTest, MusicFailureStopsBeforeAnythingIsSaved) {

@@ -328,4 +328,64 @@ TEST_F(DiscPublishTest, ABurnAfterAFailedBurnWritesItsDiscOrSaysWhy) {
     EXPECT_NE(listing.find("Pictavo.html"), std::string::npos) << listing;
 }
 
+TEST_F(DiscPublishTest, ABurnCancelledPartWayLeavesNoImageAndTheNextBurnWorks) {
+    ASSERT_TRUE(WaitUntil([&] { return burn->IsScanned(); }));
+    // Large originals on the disc keep the drive writing long enough to be stopped: each
+    // photo gets a sparse tail after its picture, which takes no room here.
+    for (int i = 0; i < 2; ++i) {
+        fs::resize_file(dir / ("photos/p" + std::to_string(i) + ".jpg"), 480ull << 20);
+    }
+    burn->SavePhotosCheck()->setChecked(true);
+    const std::string stopped = dir / "stopped.iso";
+    burn->chooseImagePath = [stopped](const std::string&) { return std::optional(stopped); };
+    burn->RecorderCombo()->setCurrentIndex(burn->RecorderCombo()->count() - 1);
+    int result = -1;
+    int percentAtCancel = -1;
+    publish->runHost = [&](QDialog& dialog) {
+        dialog.open();
+        auto* progress = dialog.findChild<publishui::CDlgPublishProgress*>();
+        EXPECT_NE(progress, nullptr);
+        // Cancel as soon as the drive writes; the question is answered Yes.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return !dialog.isVisible() ||
+                       (progress->Status() == QStringLiteral("Writting disc in progress...") &&
+                        progress->BarPos() > 0);
+            },
+            std::chrono::seconds(120)));
+        percentAtCancel = progress->BarPos();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("HostCancel")),
+                          Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(120)));
+        result = dialog.result();
+        return result;
+    };
+    QTest::mouseClick(burn->StartButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return result != -1; }, std::chrono::seconds(240)));
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_GT(percentAtCancel, 0);
+    EXPECT_LT(percentAtCancel, 100);
+    EXPECT_TRUE(boxes.Any(QStringLiteral("Do you really want to cancel the operation?")))
+        << boxes.All().toStdString();
+    // Cancelled by the user: no failure box and no success.
+    EXPECT_FALSE(boxes.Any(QStringLiteral("Disc has been created successfully!")));
+    EXPECT_FALSE(boxes.Any(QStringLiteral("The disc could not be made")))
+        << boxes.All().toStdString();
+    // The half-written image is gone: nothing that a disc reader would take for the show.
+    EXPECT_FALSE(fs::exists(stopped));
+
+    // The same page and process make a good disc next.
+    boxes.boxes.clear();
+    burn->SavePhotosCheck()->setChecked(false);
+    const std::string image = dir / "second.iso";
+    EXPECT_EQ(BurnInto(image), QDialog::Accepted) << boxes.All().toStdString();
+    EXPECT_TRUE(boxes.Any(QStringLiteral("Disc has been created successfully!")))
+        << boxes.All().toStdString();
+    ASSERT_TRUE(fs::exists(image));
+    const std::string listing = Shell("xorriso -indev '" + image + "' -ls / 2>/dev/null");
+    EXPECT_NE(listing.find("Pictavo.html"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("myalbum.swf"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("photos"), std::string::npos) << listing;
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "widgets/core/PageFactory.h"
 #include "widgets/core/UIDataManager.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -345,3 +347,13 @@ TEST_F(PublishStepTest, TheCompletionPagesUploadButtonLeadsToTheAccountStep) {
 }
 
 }  // namespace
+
+TEST(PublishProgressTest, AScreenReaderReadsWhatTheRunSays) {
+    publishui::CDlgPublishProgress progress;
+    progress.SetStatus(QStringLiteral("Making the slides: photo 3 of 10"));
+    auto* status = progress.findChild<QLabel*>(QStringLiteral("PublishStatus"));
+    ASSERT_NE(status, nullptr);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(status);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Making the slides: photo 3 of 10"));
+}

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace publish;
@@ -192,6 +195,78 @@ TEST(WebPlayerData, PreparedPlayerIsCopiedWithTheBytesAPublishWouldPack) {
     EXPECT_FALSE(PrepareWebPlayer(dir / "nothing", &error));
     EXPECT_NE(error.find("web player is missing"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir / "nothing"));
+}
+
+// The player's files are copied by the kernel; large files come over whole and the same, no
+// temporary is left behind, and a file that cannot be read stops the copy with its name.
+TEST(WebPlayerData, PlayerCopyKeepsLargeFilesWholeAndLeavesNoTemporaries) {
+    TempFolder dir;
+    const std::string player = MakePlayer(dir);
+    std::string big(5 * 1024 * 1024 + 123, '\0');
+    std::uint32_t seed = 7;
+    for (char& c : big) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    Write(player + "/core.ruffle.2.js", big);
+    Write(player + "/LICENSE_APACHE", "");  // an empty file is copied too
+    std::string error;
+    ASSERT_TRUE(WriteWebPlayer(player, dir / "show", &error)) << error;
+    const std::string folder = dir / "show" + "/ruffle/";
+    EXPECT_EQ(Read(folder + "core.ruffle.2.js"), big);
+    EXPECT_TRUE(fs::is_regular_file(folder + "LICENSE_APACHE"));
+    EXPECT_EQ(fs::file_size(folder + "LICENSE_APACHE"), 0u);
+    for (const auto& e : fs::directory_iterator(folder)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        EXPECT_EQ(fs::status(e.path()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read)
+            << e.path();
+    }
+
+    // Something that is not a regular file where a script should be: refused, named, no
+    // loader written (so the folder does not claim to hold a whole player).
+    fs::remove(player + "/core.ruffle.2.js");
+    fs::create_directories(dir / "show2/ruffle/core.ruffle.1.js");
+    fs::create_directories(dir / "show2/ruffle/core.ruffle.1.js/inside");
+    EXPECT_FALSE(WriteWebPlayer(player, dir / "show2", &error));
+    EXPECT_NE(error.find("core.ruffle.1.js"), std::string::npos) << error;
+    EXPECT_FALSE(HasWebPlayer(dir / "show2"));
+    for (const auto& e : fs::directory_iterator(dir / "show2/ruffle"))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Many files are encoded side by side; a file whose script cannot be written is reported by
+// name while every other file still gets its script.
+TEST(WebPlayerData, EveryShowFileGetsItsScriptAndFailuresAreNamedInOrder) {
+    TempFolder dir;
+    const std::string player = MakePlayer(dir);
+    const std::string show = dir / "show";
+    Write(show + "/index.html", "<html><head></head><body><embed src=\"p.swf\"></body></html>");
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "slides/p_%04d.jpg", i);
+        names.push_back(name);
+        Write(show + "/" + name, std::string(static_cast<std::size_t>(100 + i * 37), 'a' + i % 26));
+    }
+    // Folders where two scripts should go: those scripts cannot be written.
+    fs::create_directories(show + "/slides/p_0007.jpg.js/x");
+    fs::create_directories(show + "/slides/p_0031.jpg.js/x");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(AddWebPlayerToShowFolder(player, show, problems));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("slides/p_0007.jpg "), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("slides/p_0031.jpg "), std::string::npos) << problems[1];
+    for (const std::string& name : names) {
+        if (name == "slides/p_0007.jpg" || name == "slides/p_0031.jpg") continue;
+        EXPECT_EQ(BytesOfDataScript(Read(show + "/" + name + ".js")), Read(show + "/" + name))
+            << name;
+    }
+    // The list names every file all the same, and the page still loads the player.
+    const std::string list = Read(show + "/slides-data.js");
+    for (const std::string& name : names) EXPECT_NE(list.find(name), std::string::npos) << name;
+    EXPECT_NE(Read(show + "/index.html").find("ruffle/ruffle.js"), std::string::npos);
 }
 
 TEST(WebPlayerData, PagesThatShowAMovieLoadThePlayer) {

@@ -16,6 +16,7 @@
 #include "steps/template/CThemeTemplatePropWnd.h"
 #include "widgets/core/UIDataManager.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -150,6 +151,23 @@ TEST_F(StepPageTest, ClassComboSwitchesTheGallery) {
     // The editor follows, after the library's notice too.
     EXPECT_TRUE(Property("Album title").isValid());
     EXPECT_TRUE(tplfix::WaitUntil([&] { return Editor()->count() == 2; }));
+}
+
+TEST_F(StepPageTest, ClassComboIsLabelledForScreenReaders) {
+    Build();
+    // A combo box on Linux reads its current item as its name: the label relation says what
+    // it is for.
+    QComboBox* combo = Gallery()->ClassCombo();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::ComboBox);
+    QStringList labels;
+    for (const auto& [other, relation] : access->relations(QAccessible::Label)) {
+        if (other && (relation & QAccessible::Label)) labels << other->text(QAccessible::Name);
+    }
+    EXPECT_EQ(labels, QStringList{"Template class:"});
+    EXPECT_TRUE(Gallery()->ClassLabel()->isVisible());
+    EXPECT_EQ(Gallery()->ClassLabel()->buddy(), combo);
 }
 
 TEST_F(StepPageTest, SaveAsOverAnExistingCustomTemplateKeepsBoth) {

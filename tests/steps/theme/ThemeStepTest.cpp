@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "PhotoStepFixtures.h"
 #include "document/ThemeCatalogue.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "steps/theme/CDialogStepTheme.h"
 #include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/theme/CDialogThemeOption.h"
@@ -83,6 +85,40 @@ protected:
         }
         FAIL() << "no theme " << name.toStdString();
     }
+    // The real music pane, as the shell registers it, with two songs of the project, for
+    // screenshots that show the step as a user sees it.
+    void UseMusicPane() {
+        for (const char* name : {"Morning Swim.wav", "Evening by the Fire.wav"}) {
+            std::filesystem::create_directories(home_.Path() + "/Music");
+            const std::string path = home_.Path() + "/Music/" + name;
+            WriteSilentWav(path, std::string(name).size() * 1.0);
+            project_.GetMusicList().push_back(path);
+        }
+        app::RegisterPageFactory("CDialogThemeMusic", [this](QWidget* parent) {
+            return new steps::CDialogThemeMusic(project_, parent);
+        });
+    }
+    // A 16-bit stereo 44.1 kHz WAV of silence lasting `seconds`.
+    static void WriteSilentWav(const std::string& path, double seconds) {
+        const std::uint32_t bytes = static_cast<std::uint32_t>(seconds * 44100) * 4;
+        std::ofstream out(path, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(36 + bytes);
+        out << "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(2);
+        u32(44100);
+        u32(176400);
+        u16(4);
+        u16(16);
+        out << "data";
+        u32(bytes);
+        const std::string silence(bytes, '\0');
+        out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
+    }
     TestHome home_;
     CAlbumProject project_;
 };
@@ -119,6 +155,7 @@ TEST_F(ThemeStepTest, AThemeNumberBeyondTheListWrapsIntoIt) {
 
 TEST_F(ThemeStepTest, AFixedSizeThemeLocksWidthAndHeight) {
     project_.SetMovieSize(800, 600);
+    UseMusicPane();
     steps::CDialogStepTheme page(project_);
     page.resize(1000, 700);
     page.show();
@@ -304,6 +341,7 @@ TEST_F(ThemeStepTest, ADamagedThemeCatalogueGivesAnEmptyListAndAReason) {
 TEST_F(ThemeStepTest, ScreenshotOfTheClassicThemeStep) {
     project_.SetTitle("Summer by the Lake");
     project_.SetThemeId(10);
+    UseMusicPane();
     steps::CDialogStepThemeContainer container(project_);
     container.resize(1000, 720);
     container.show();

@@ -1,7 +1,9 @@
 // The transition page: the effect list, the durations of one selected photo, applying to the
 // selected or all photos, dragging an effect onto a timeline photo, and damaged catalogues.
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "PhotoStepFixtures.h"
 #include "steps/photo/CDlgEditor.h"
@@ -304,20 +307,36 @@ TEST_F(TransitionPageTest, ScreenshotWithThePreviewPlaying) {
     app::SwfView* preview = page_->Preview();
     ASSERT_NE(preview, nullptr);
     if (!preview->IsAvailable()) GTEST_SKIP() << preview->UnavailableReason().toStdString();
-    QSignalSpy loaded(preview, &app::SwfView::movieLoaded);
-    ASSERT_TRUE(loaded.wait(60000));
-    // The picture is taken once the movie has drawn something other than its black start.
-    const bool drawn = WaitUntil(
+    // The picture is taken in the middle of the effect: the page is grabbed every 100 ms
+    // from the preview's "pv:preview" trace to its "pv:preview-done", and the middle grab kept.
+    bool running = false, done = false;
+    QObject::connect(preview, &app::SwfView::traced, page_.get(), [&](const QString& line) {
+        if (line.startsWith(QStringLiteral("pv:preview-done")))
+            done = running;
+        else if (line.startsWith(QStringLiteral("pv:preview ")))
+            running = true;
+    });
+    std::vector<QImage> frames;
+    QElapsedTimer sinceGrab;
+    const bool ran = WaitUntil(
         [&] {
-            const QImage shot = preview->grab().toImage();
-            const QRgb first = shot.pixel(shot.width() / 2, shot.height() / 2);
-            for (int x = 0; x < shot.width(); x += 7)
-                if (shot.pixel(x, shot.height() / 3) != first) return true;
-            return false;
+            if (running && !done && (frames.empty() || sinceGrab.elapsed() >= 100)) {
+                frames.push_back(page_->grab().toImage());
+                sinceGrab.start();
+            }
+            return done;
         },
-        30000);
-    EXPECT_TRUE(drawn);
-    SaveScreenshot(*page_, "transition-page.png");
+        60000);
+    ASSERT_TRUE(ran) << "the preview did not run its effect";
+    ASSERT_GE(frames.size(), 3u);
+    // The effect changed the picture while it ran.
+    EXPECT_NE(frames.front(), frames.back());
+    const QByteArray dir = qgetenv("PICTAVO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        frames[frames.size() / 2].save(QString::fromLocal8Bit(dir) +
+                                       QStringLiteral("/transition-page.png"));
+    }
 }
 
 }  // namespace

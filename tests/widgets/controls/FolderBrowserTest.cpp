@@ -44,11 +44,15 @@ TEST(FolderBrowserTest, OkGivesTheChosenFolderAndShowsItInTheStatusLine) {
     std::filesystem::create_directories(start);
     std::filesystem::create_directories(chosen);
     CFolderBrowser browser(start);
-    QString statusAtStart, statusAfter;
+    QString statusAtStart, statusAfter, spokenPath, statusName, treeName;
     WithDialog([&](QDialog* dialog, QTreeView* tree, QFileSystemModel* model) {
-        statusAtStart = dialog->findChild<QLabel*>(QStringLiteral("status"))->text();
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("status"));
+        statusAtStart = status->text();
         tree->setCurrentIndex(model->index(QString::fromStdString(chosen)));
-        statusAfter = dialog->findChild<QLabel*>(QStringLiteral("status"))->text();
+        statusAfter = status->text();
+        spokenPath = status->accessibleDescription();
+        statusName = status->accessibleName();
+        treeName = tree->accessibleName();
         dialog->accept();
     });
     EXPECT_EQ(browser.DoModal(), CFolderBrowser::kOk);
@@ -56,6 +60,10 @@ TEST(FolderBrowserTest, OkGivesTheChosenFolderAndShowsItInTheStatusLine) {
     EXPECT_EQ(statusAtStart, CFolderBrowser::ShortenPath(QString::fromStdString(start)));
     EXPECT_EQ(statusAfter, CFolderBrowser::ShortenPath(QString::fromStdString(chosen)));
     EXPECT_TRUE(statusAfter.endsWith(QStringLiteral("...")));
+    // The shortened line is for the eye; a screen reader reads the whole path.
+    EXPECT_EQ(spokenPath, QString::fromStdString(chosen));
+    EXPECT_EQ(statusName, QStringLiteral("Current Selection"));
+    EXPECT_EQ(treeName, QStringLiteral("Folders"));
 }
 
 TEST(FolderBrowserTest, CancelReturns2AndLeavesTheLastSelectedPath) {

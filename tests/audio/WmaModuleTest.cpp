@@ -1,0 +1,64 @@
+// Runs in a binary of its own that links the audio library and nothing that brings libav, so
+// the process shows what a program using the audio library loads.
+#include "audio/AudioCodec.h"
+#include "audio/AudioItem.h"
+#include "audio/WmaModule.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool Mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)),
+                           std::istreambuf_iterator<char>());
+    return text.find(library) != std::string::npos;
+}
+
+TEST(WmaModule, LibavComesInWithTheFirstWmaFileOnly) {
+    ASSERT_FALSE(audio::IsWmaModuleLoaded());
+    EXPECT_FALSE(Mapped("libavformat"));
+    EXPECT_FALSE(Mapped("libavcodec"));
+
+    // Making codecs, asking about other music and closing loads nothing.
+    auto codec = InitWmaCodec();
+    codec->Close();
+    _AUDIO_FILE_INFO info;
+    codec->GetFileInfo(&info);
+    EXPECT_EQ(info.nSampleRate, 0);
+    EXPECT_EQ(GetAudioFileInfo("/nonexistent/song.mp3", &info), 0);
+    EXPECT_FALSE(audio::IsWmaModuleLoaded());
+    EXPECT_FALSE(Mapped("libavformat"));
+
+    // A file that is not WMA at all is refused by the loaded decoder.
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("wma-module-" + std::to_string(::getpid()) + ".wma");
+    std::ofstream(path, std::ios::binary) << "RIFF, not an ASF header";
+    EXPECT_EQ(codec->Open(path.string()), 0);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(audio::IsWmaModuleLoaded()) << audio::WmaModuleError();
+    EXPECT_EQ(audio::WmaModuleError(), "");
+    EXPECT_TRUE(Mapped("libavformat"));
+    std::size_t bytes = 4096;
+    char buffer[4096];
+    EXPECT_EQ(codec->GetPCMBlock(buffer, &bytes), 0);
+    EXPECT_EQ(bytes, 0u);
+}
+
+TEST(WmaModule, IsLookedForBesideTheProgramFirst) {
+    const auto candidates = audio::WmaModuleCandidates();
+    ASSERT_GE(candidates.size(), 2u);
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(candidates.front(),
+              (exe.parent_path().parent_path() / "lib/pictavo" / audio::kWmaModuleName).string());
+    for (const std::string& c : candidates)
+        EXPECT_EQ(std::filesystem::path(c).filename(), audio::kWmaModuleName);
+}
+
+}  // namespace

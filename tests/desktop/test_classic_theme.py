@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""A classic theme from the catalogue: open a project, go to the theme step by the step bar,
+pick a theme by its name in the catalogue list, type an album title in the options, save:
+the project holds the theme's number and the title. Then the saved project is published
+headless and the movie plays in the web player (headless Chromium) showing the first photo."""
+
+import json
+import os
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictavo_desktop as pd  # noqa: E402
+
+# The movie views' web engine refuses to start as root inside its sandbox.
+_flags = os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "")
+if os.geteuid() == 0 and "--no-sandbox" not in _flags.split():
+    os.environ["QTWEBENGINE_CHROMIUM_FLAGS"] = (_flags + " --no-sandbox").strip()
+
+THEME_STEP = "Step 2 : Select slideshow theme and flash settings"
+THEME = "Sunflower"
+TITLE = "Summer at the lake"
+HERE = os.path.dirname(os.path.abspath(__file__))
+PLAYER = os.path.join(HERE, "..", "player", "play.mjs")
+
+
+def catalogue_row(name):
+    """The theme's number: its place in the program's catalogue."""
+    root = ET.parse(os.path.join(os.environ["PICTAVO_APP_FOLDER"], "theme", "theme.xml"))
+    names = [t.get("name") for t in root.getroot().findall("theme_data")]
+    assert names.count(name) == 1, names
+    return names.index(name)
+
+
+def saved_theme(path):
+    root = ET.parse(path).getroot()
+    return root.get("Theme_id"), root.get("Flash_Title"), root.get("theme_style")
+
+
+def png_centre(path):
+    """The RGB of the middle pixel of an 8-bit RGB or RGBA PNG without interlacing."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and not interlace, header
+    bpp = 3 if colour == 2 else 4
+    x, y = width // 2, height // 2
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    prev = bytearray(stride)
+    for row in range(y + 1):
+        start = row * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        prev = line
+    return tuple(prev[x * bpp:x * bpp + 3])
+
+
+def publish(project, out):
+    tool = os.path.join(os.path.dirname(os.environ["PICTAVO_PROGRAM"]), "pictavo-bench-publish")
+    assert os.path.exists(tool), f"{tool} is not built"
+    run = subprocess.run([tool, project, out], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert "theme style           classic" in run.stdout, run.stdout
+    movies = [f for f in os.listdir(out) if f.endswith(".swf")]
+    assert len(movies) == 1, os.listdir(out)
+    return os.path.join(out, movies[0])
+
+
+def play(movie, work):
+    """Plays the movie in the player harness; the result and the screenshot taken just after
+    the first photo came on the stage."""
+    shot = os.path.join(work, "first.png")
+    jobs = os.path.join(work, "jobs.json")
+    results = os.path.join(work, "results.json")
+    with open(jobs, "w") as f:
+        json.dump([{"swf": movie, "timeMs": 8000, "untilTrace": "pv:shown 1",
+                    "screenshots": [{"atMs": 300, "path": shot, "afterTrace": "pv:shown 0"}]}],
+                  f)
+    run = subprocess.run(["node", PLAYER, "--jobs", jobs, "--out", results],
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0 and os.path.exists(results), run.stdout + run.stderr
+    with open(results) as f:
+        return json.load(f)[0], shot
+
+
+def selected(acc):
+    acc.clear_cache()  # the client's copy of the states lags behind
+    return acc.getState().contains(pd.pyatspi.STATE_SELECTED)
+
+
+def main():
+    row = catalogue_row(THEME)
+    with pd.Desktop() as desktop:
+        home = desktop.home
+        photos = pd.make_photos(os.path.join(home, "Pictures", "lake"),
+                                ["shore.jpg", "boat.jpg", "pier.jpg"], size=(320, 240))
+        project = os.path.join(home, "lake.ptv")
+        pd.write_project(project, photos)
+        assert saved_theme(project)[0] != str(row)
+
+        program = desktop.start_program()
+        program.window(pd.MAIN_TITLE)
+        program.click(program.find("status bar"))
+        desktop.key("ctrl+o")
+        program.choose_file(project)
+        program.wait(lambda: program.find_all("list item", "shore", showing=True),
+                     what="the opened project")
+
+        program.click(program.find("push button", THEME_STEP))
+        themes = program.find("list", "Theme")
+        item = program.find("list item", THEME, root=themes, showing=None)
+        pd.scroll_into_view(program, item, themes)
+        program.click(item)
+        program.wait(lambda: selected(item),
+                     what=f"{THEME} selected")
+
+        title = program.find("text", "Album Title:")
+        program.click(title)
+        desktop.key("ctrl+a")
+        desktop.type_text(TITLE)
+        program.wait(lambda: program.text_of(title) == TITLE, what="the typed title")
+
+        desktop.key("ctrl+s")
+        pd.wait_until(lambda: saved_theme(project) == (str(row), TITLE, "0"),
+                      what="the theme and the title in the saved project")
+        program.menu("File", "Exit")
+        program.answer_questions_until_exit()
+        assert saved_theme(project) == (str(row), TITLE, "0"), saved_theme(project)
+
+        # The saved project, published without windows, plays in the web player.
+        work = os.path.join(desktop.root, "published")
+        os.makedirs(work)
+        movie = publish(project, work)
+        result, shot = play(movie, work)
+        described = json.dumps(result, indent=1)[:6000]
+        assert result["loaded"] and not result.get("failure"), described
+        assert not result["errors"], described
+        traces = result["traces"]
+        assert f"pv:theme {THEME}" in traces, described
+        assert any(t.startswith("pv:ready 3 ") for t in traces), described
+        assert "pv:shown 0" in traces, described
+        assert result["screenshots"] and result["screenshots"][0]["ok"], described
+        # The middle of the stage shows the first photo's colour.
+        centre = png_centre(shot)
+        want = (0, 90, 200)  # make_photos' first colour
+        assert all(abs(a - b) <= 40 for a, b in zip(centre, want)), (centre, want, shot)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+"""A template theme from the gallery: open a project with Ctrl+O, go to the theme step,
+switch to "Advanced Theme", choose the class "Fun" and the template "Party", change its
+tagline in the property editor and save with Ctrl+S. The headless publish of the saved
+project writes the show folder with the new tagline in the show's configuration; started
+again, the program reopens the project on that template with that tagline in the editor."""
+
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictavo_desktop as pd  # noqa: E402
+
+THEME_STEP = "Step 2 : Select slideshow theme and flash settings"
+ADVANCED = "Advanced Theme [ XML driven, external photos ]"
+TEMPLATE = "Party"
+TAGLINE = "Harbour Lights 2026"
+
+
+def wait_no_dialog(program, what, timeout=pd.DEFAULT_TIMEOUT * 3):
+    """The preview runs under a modal progress window: waits for it to finish."""
+    program.wait(lambda: not program.dialogs(), what, timeout)
+
+
+def open_theme_step(program):
+    """The theme step from the step bar; returns the gallery's list of templates."""
+    program.press(program.find("push button", THEME_STEP))
+    return program.find("list", "Templates")
+
+
+def extents(node):
+    return node.queryComponent().getExtents(pd.pyatspi.DESKTOP_COORDS)
+
+
+def scroll_to(program, view, name, role="list item"):
+    """The item `name` (a text or a test) of `view`, scrolled wholly into sight with the
+    mouse wheel over the view."""
+    x, y = program.centre(view)
+    program.desktop.xdotool("mousemove", "--sync", x, y)
+
+    def shown():
+        item = program.find(role, name, root=view, showing=None)
+        a, b = extents(item), extents(view)
+        if a.width > 0 and a.y >= b.y and a.y + a.height <= b.y + b.height:
+            return item
+        program.desktop.xdotool("click", 4 if a.y < b.y else 5)  # wheel up or down
+        return None
+    return program.wait(shown, f"{name!r} scrolled into sight")
+
+
+def show_look_tab(program):
+    """The property editor on its "Look" tab; returns that tab's grid."""
+    program.click(program.find("push button", "Customize Properties"))
+    program.click(program.find("page tab", "Look"))
+    return program.wait(
+        lambda: next((t for t in program.find_all("tree", "Properties", showing=True)
+                      if program.find_all("table cell", "Tagline", root=t)), None),
+        "the Look tab's properties")
+
+
+def publish_headless(desktop, project, out):
+    """The saved project published without windows by its theme style."""
+    program = os.environ["PICTAVO_PROGRAM"]
+    bench = os.path.join(os.path.dirname(os.path.abspath(program)), "pictavo-bench-publish")
+    env = dict(desktop.env)
+    if os.environ.get("PICTAVO_APP_FOLDER"):
+        env["PICTAVO_APP_FOLDER"] = os.environ["PICTAVO_APP_FOLDER"]
+    result = subprocess.run([bench, project, out], env=env, capture_output=True, text=True,
+                            timeout=600)
+    assert result.returncode == 0, f"headless publish failed:\n{result.stdout}\n{result.stderr}"
+
+
+def show_configuration(out):
+    """The show's configuration XML the publish wrote (the only slides.xml in `out`)."""
+    found = [os.path.join(folder, "slides.xml") for folder, _, files in os.walk(out)
+             if "slides.xml" in files and "temp" not in os.path.relpath(folder, out).split(os.sep)]
+    assert len(found) == 1, found
+    return ET.parse(found[0]).getroot()
+
+
+def main():
+    with pd.Desktop() as desktop:
+        home = desktop.home
+        photos = pd.make_photos(os.path.join(home, "photos"), ["one.jpg", "two.jpg", "three.jpg"],
+                                (320, 240))
+        project = os.path.join(home, "show.ptv")
+        pd.write_project(project, photos)
+        # The preview's movie view runs the web engine, which wants no sandbox as root.
+        if os.geteuid() == 0:
+            desktop.env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--no-sandbox"
+
+        program = desktop.start_program()
+        program.window(pd.MAIN_TITLE)
+        program.click(program.find("status bar"))
+        desktop.key("ctrl+o")
+        program.choose_file(project)
+        program.wait(lambda: program.find_all("list item", "one", showing=True),
+                     what="the opened project")
+
+        # Theme step, the template style.
+        program.press(program.find("push button", THEME_STEP))
+        program.press(program.find("push button", ADVANCED))
+        wait_no_dialog(program, "the style switch")
+        templates = program.find("list", "Templates")
+
+        # The class "Fun" from the class combo's list.
+        combo = pd.find_labelled(program, "combo box", "Template class:")
+        program.click(combo)
+        choices = program.find("list", None, root=combo)  # the open list of classes
+        program.click(program.find("list item", "Fun", root=choices))
+        program.wait(lambda: program.find_all("list item", TEMPLATE, root=templates),
+                     what="the Fun class's templates")
+        assert combo.name == "Fun", combo.name
+        assert not program.find_all("list item", "Heritage", root=templates)
+
+        # The template by its name (the wheel scrolls it into sight); choosing it runs a
+        # preview.
+        program.click(scroll_to(program, templates, TEMPLATE))
+        wait_no_dialog(program, "the template's preview")
+        program.find(None, "Theme Preview")
+
+        # Its tagline, a text property of the "Look" group.
+        grid = show_look_tab(program)
+        cell = scroll_to(program, grid, lambda n: n.startswith("Tagline: "), "table cell")
+        assert cell.name == "Tagline: Party", cell.name
+        # A double click opens the value's editor with the keyboard in it.
+        program.click(cell, double=True)
+        desktop.key("ctrl+a")
+        desktop.type_text(TAGLINE)
+        desktop.key("Return")
+        program.find("table cell", f"Tagline: {TAGLINE}", root=grid)
+
+        # Save with Ctrl+S.
+        program.click(program.find("status bar"))
+        desktop.key("ctrl+s")
+        pd.wait_until(lambda: TAGLINE in open(project, encoding="utf-8").read(),
+                      what="the tagline in the saved project")
+        program.menu("File", "Exit")
+        program.answer_questions_until_exit()
+
+        # The headless publish writes the show folder with the new tagline.
+        out = os.path.join(home, "published")
+        publish_headless(desktop, project, out)
+        config = show_configuration(out)
+        taglines = [e.get("tagline") for e in config.iter() if e.get("tagline") is not None]
+        assert taglines == [TAGLINE], taglines
+
+        # Started again, the recent project opens on that template with that tagline.
+        program = desktop.start_program()
+        program.window(pd.MAIN_TITLE)
+        program.menu("File", "1 show.ptv")
+        program.wait(lambda: program.find_all("list item", "one", showing=True),
+                     what="the project from the recent files")
+        templates = open_theme_step(program)
+        wait_no_dialog(program, "the theme step")
+        combo = pd.find_labelled(program, "combo box", "Template class:")
+        assert combo.name == "Fun", combo.name
+        chosen = program.wait(
+            lambda: [i.name for i in program.find_all("list item", root=templates)
+                     if i.getState().contains(pd.pyatspi.STATE_SELECTED)],
+            "the chosen template in the gallery")
+        assert chosen == [TEMPLATE], chosen
+        grid = show_look_tab(program)
+        scroll_to(program, grid, f"Tagline: {TAGLINE}", "table cell")
+
+        program.menu("File", "Exit")
+        program.answer_questions_until_exit()
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
