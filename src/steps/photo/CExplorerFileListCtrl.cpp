@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QStackedWidget>
@@ -144,7 +145,25 @@ CExplorerFileListCtrl::CExplorerFileListCtrl(CAlbumProject& project, QWidget* pa
             &CExplorerFileListCtrl::OnDoubleClicked);
     connect(detailsView_, &QAbstractItemView::doubleClicked, this,
             &CExplorerFileListCtrl::OnDoubleClicked);
+    // Enter does what a double-click does, so the keyboard can open folders and add photos.
+    iconView_->installEventFilter(this);
+    detailsView_->installEventFilter(this);
     SetThumbnailSize(80, 60);
+}
+
+bool CExplorerFileListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == detailsView_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            const QModelIndex current = static_cast<QAbstractItemView*>(watched)->currentIndex();
+            if (current.isValid()) {
+                OnDoubleClicked(current);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CExplorerFileListCtrl::~CExplorerFileListCtrl() {

@@ -199,6 +199,34 @@ TEST_F(ExplorerTest, DoubleClickOnAFolderListsItAndSelectsItInTheTree) {
     EXPECT_EQ(list->CurrentFolder(), folder_);
 }
 
+TEST_F(ExplorerTest, EnterOpensTheCurrentFolderInEitherView) {
+    ASSERT_TRUE(WriteFlatJpeg(folder_ + "sub/inner.jpg", 40, 30, Qt::red));
+    steps::CExplorerBar bar(project_);
+    bar.resize(900, 400);
+    bar.show();
+    CExplorerFileListCtrl* list = bar.FileList();
+    for (const auto mode : {CExplorerFileListCtrl::Details, CExplorerFileListCtrl::Thumbnails}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        list->FillFolder(folder_);
+        ASSERT_TRUE(WaitUntil([&] { return list->IsListed(); }));
+        list->SetViewMode(mode);
+        QAbstractItemView* view = mode == CExplorerFileListCtrl::Details
+                                      ? static_cast<QAbstractItemView*>(list->DetailsView())
+                                      : list->IconView();
+        QModelIndex sub;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex i = view->model()->index(row, 0, view->rootIndex());
+            if (i.data().toString() == QStringLiteral("sub")) sub = i;
+        }
+        ASSERT_TRUE(sub.isValid());
+        view->setCurrentIndex(sub);
+        QSignalSpy opened(list, &CExplorerFileListCtrl::folderOpened);
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_EQ(opened.count(), 1);
+        EXPECT_EQ(list->CurrentFolder(), folder_ + "sub/");
+    }
+}
+
 TEST_F(ExplorerTest, SizerWidthIsStored) {
     project_.SetSplitExplorer(300);
     steps::CExplorerBar bar(project_);
