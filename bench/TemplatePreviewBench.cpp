@@ -11,6 +11,7 @@
 #include "publish/HeadlessPublish.h"
 #include "steps/template/CDialogStepThemeNew.h"
 #include "steps/template/CDialogStepThemeNewRightPanel.h"
+#include "steps/template/CDlgPreviewProgress.h"
 #include "widgets/swfview/SwfView.h"
 
 #include <QApplication>
@@ -65,8 +66,17 @@ struct PreviewTimes {
 PreviewTimes RunPreview(steps::CDialogStepThemeNewRightPanel& panel) {
     PreviewTimes t;
     const Clock::time_point start = Clock::now();
+    // The job ends when its progress dialog closes; what follows (starting the player) counts
+    // toward "shown" only.
+    const QMetaObject::Connection started = QObject::connect(
+        &panel, &steps::CDialogStepThemeNewRightPanel::previewStarted, &panel,
+        [&t, start](steps::CDlgPreviewProgress* dialog) {
+            QObject::connect(dialog, &QDialog::finished, dialog,
+                             [&t, start] { t.job = Seconds(start, Clock::now()); });
+        });
     const int played = panel.Preview(0);
-    t.job = Seconds(start, Clock::now());
+    QObject::disconnect(started);
+    if (t.job == 0) t.job = Seconds(start, Clock::now());
     app::SwfView* movie = panel.Movie();
     if (!played || !movie || !movie->IsAvailable()) return t;
     bool loaded = false;
