@@ -193,6 +193,16 @@ class Desktop:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True, timeout=20)
 
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) and waits until it is there. xdotool's --sync waits for
+        a motion event, which never comes when the pointer is there already."""
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env,
+                               check=True, timeout=20, capture_output=True, text=True).stdout
+        place = dict(line.split("=", 1) for line in where.split() if "=" in line)
+        if place.get("X") == str(x) and place.get("Y") == str(y):
+            return
+        self.xdotool("mousemove", "--sync", x, y)
+
     def key(self, *keys):
         """Presses keys by X name: "ctrl+o", "Return", "Delete"."""
         for k in keys:
@@ -363,7 +373,7 @@ class Program:
     def click(self, acc, button=1, double=False):
         """Moves the pointer to the middle of `acc` and clicks there."""
         x, y = self.centre(acc)
-        self.desktop.xdotool("mousemove", "--sync", x, y)
+        self.desktop.move_pointer(x, y)
         self.desktop.xdotool("click", "--repeat", 2 if double else 1, button)
 
     def press(self, acc, action=None):
@@ -443,13 +453,12 @@ class Program:
         x1 = box.x + box.width // 2 + int(dx * box.width)
         y1 = box.y + box.height // 2 + int(dy * box.height)
         d = self.desktop
-        d.xdotool("mousemove", "--sync", x0, y0)
+        d.move_pointer(x0, y0)
         d.xdotool("mousedown", 1)
         steps = 12
         for i in range(1, steps + 1):
-            d.xdotool("mousemove", "--sync", x0 + (x1 - x0) * i // steps,
-                      y0 + (y1 - y0) * i // steps)
-        d.xdotool("mousemove", "--sync", x1 + 1, y1)
+            d.move_pointer(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        d.move_pointer(x1 + 1, y1)
         d.xdotool("mouseup", 1)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
@@ -546,7 +555,7 @@ def scroll_into_view(program, item, view, turns=40):
             return item
         notches = 1 if not per_notch else max(1, min(30, abs(before) // per_notch))
         x, y, w, h = place(view)
-        program.desktop.xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
+        program.desktop.move_pointer(x + w // 2, y + h // 2)
         program.desktop.xdotool("click", "--repeat", notches, "--delay", 20,
                                 5 if before > 0 else 4)
 

@@ -38,7 +38,7 @@ def scroll_to(program, view, name, role="list item"):
     """The item `name` (a text or a test) of `view`, scrolled wholly into sight with the
     mouse wheel over the view."""
     x, y = program.centre(view)
-    program.desktop.xdotool("mousemove", "--sync", x, y)
+    program.desktop.move_pointer(x, y)
 
     def shown():
         item = program.find(role, name, root=view, showing=None)
