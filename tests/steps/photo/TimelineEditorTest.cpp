@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -144,7 +145,15 @@ TEST_F(TimelineEditorTest, AddBlankImageOffersTheBlankImagesShippedWithTheProgra
                 return;
             }
             shownFolder = dialog->directory().absolutePath();
-            dialog->selectFile(QString::fromStdString(images.back()));
+            // Typed, as a user would: selecting by name needs the folder listed first, and a
+            // loaded machine may not have listed it yet.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                ADD_FAILURE() << "the file dialog has no file name field";
+                dialog->reject();
+                return;
+            }
+            name->setText(QString::fromStdString(images.back()));
             static_cast<QDialog*>(dialog)->accept();
         },
         &answered);
