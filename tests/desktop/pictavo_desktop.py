@@ -593,3 +593,17 @@ def open_by_double_click(program, find_item, opened, what, tries=3, wait_each=10
             return wait_until(opened, timeout=wait_each, what=what)
         except DesktopError:
             pass
+
+
+def publish_tool():
+    """The headless publish tool, or None in a build without it (the benchmarks off): then a
+    scenario leaves its headless publish step to the build that has the tool, and says so."""
+    tool = os.environ.get("PICTAVO_PUBLISH_TOOL")
+    if tool is None:
+        tool = os.path.join(os.path.dirname(os.path.abspath(os.environ["PICTAVO_PROGRAM"])),
+                            "pictavo-bench-publish")
+    if not tool:
+        print("this build has no headless publish tool: the publish step is left out")
+        return None
+    assert os.path.exists(tool), f"{tool} is not built"
+    return tool

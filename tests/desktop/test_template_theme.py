@@ -60,10 +60,8 @@ def show_look_tab(program):
         "the Look tab's properties")
 
 
-def publish_headless(desktop, project, out):
+def publish_headless(desktop, bench, project, out):
     """The saved project published without windows by its theme style."""
-    program = os.environ["PICTAVO_PROGRAM"]
-    bench = os.path.join(os.path.dirname(os.path.abspath(program)), "pictavo-bench-publish")
     env = dict(desktop.env)
     if os.environ.get("PICTAVO_APP_FOLDER"):
         env["PICTAVO_APP_FOLDER"] = os.environ["PICTAVO_APP_FOLDER"]
@@ -141,11 +139,13 @@ def main():
         program.answer_questions_until_exit()
 
         # The headless publish writes the show folder with the new tagline.
-        out = os.path.join(home, "published")
-        publish_headless(desktop, project, out)
-        config = show_configuration(out)
-        taglines = [e.get("tagline") for e in config.iter() if e.get("tagline") is not None]
-        assert taglines == [TAGLINE], taglines
+        tool = pd.publish_tool()
+        if tool is not None:
+            out = os.path.join(home, "published")
+            publish_headless(desktop, tool, project, out)
+            config = show_configuration(out)
+            taglines = [e.get("tagline") for e in config.iter() if e.get("tagline") is not None]
+            assert taglines == [TAGLINE], taglines
 
         # Started again, the recent project opens on that template with that tagline.
         program = desktop.start_program()
