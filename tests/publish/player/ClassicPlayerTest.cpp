@@ -80,8 +80,11 @@ TEST(ClassicPlayer, PublishedMovieShowsTheFirstPhoto) {
 
     player::Job job;
     job.swf = project.GetOutputFolder() + "show.swf";
-    job.timeMs = 6000;
-    job.screenshots = {{2500, dir / "shown.png"}};
+    // Judged just after the first photo is shown, not at a fixed time: a starved browser can
+    // be seconds late.
+    job.timeMs = 30000;
+    job.untilTrace = "pv:shown 1";
+    job.screenshots = {{300, dir / "shown.png", "pv:shown 0"}};
     std::vector<player::Result> results;
     std::string error;
     ASSERT_TRUE(player::PlayAll({job}, results, &error)) << error;
