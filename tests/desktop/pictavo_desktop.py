@@ -6,11 +6,13 @@ through their actions. See README.md in this folder."""
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ET
+import zlib
 
 DEFAULT_TIMEOUT = float(os.environ.get("PICTAVO_DESKTOP_TIMEOUT", "20"))
 MAIN_TITLE = "Pictavo Professional v4.02"
@@ -402,6 +404,14 @@ class Program:
                 if w.getRoleName() in ("dialog", "alert", "file chooser")
                 and w.name != MAIN_TITLE]
 
+    def open_project(self, path):
+        """File > Open by Ctrl+O from the main window, answered with `path`; the caller waits
+        for what the opened project shows."""
+        self.window(MAIN_TITLE)
+        self.click(self.find("status bar"))  # the keyboard to the main window
+        self.desktop.key("ctrl+o")
+        self.choose_file(path)
+
     def choose_file(self, path, timeout=DEFAULT_TIMEOUT):
         """Answers the file dialog on screen (Qt's own): puts `path` into its file name
         field and presses its accept button."""
@@ -607,3 +617,45 @@ def publish_tool():
         return None
     assert os.path.exists(tool), f"{tool} is not built"
     return tool
+
+
+def png_centre(path):
+    """The RGB of the middle pixel (the player's screenshots) of an 8-bit RGB or RGBA PNG without interlacing."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and not interlace, header
+    bpp = 3 if colour == 2 else 4
+    x, y = width // 2, height // 2
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    prev = bytearray(stride)
+    for row in range(y + 1):
+        start = row * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        prev = line
+    return tuple(prev[x * bpp:x * bpp + 3])

@@ -28,10 +28,7 @@ LONG = max(120.0, pd.DEFAULT_TIMEOUT * 6)
 
 
 def open_project(desktop, program, project, first_title):
-    program.window(pd.MAIN_TITLE)
-    program.click(program.find("status bar"))
-    desktop.key("ctrl+o")
-    program.choose_file(project)
+    program.open_project(project)
     program.wait(lambda: program.find_all("list item", first_title, showing=True),
                  what="the opened project")
 

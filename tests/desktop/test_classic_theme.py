@@ -6,11 +6,9 @@ headless and the movie plays in the web player (headless Chromium) showing the f
 
 import json
 import os
-import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
@@ -38,48 +36,6 @@ def catalogue_row(name):
 def saved_theme(path):
     root = ET.parse(path).getroot()
     return root.get("Theme_id"), root.get("Flash_Title"), root.get("theme_style")
-
-
-def png_centre(path):
-    """The RGB of the middle pixel of an 8-bit RGB or RGBA PNG without interlacing."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (2, 6) and not interlace, header
-    bpp = 3 if colour == 2 else 4
-    x, y = width // 2, height // 2
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    prev = bytearray(stride)
-    for row in range(y + 1):
-        start = row * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        prev = line
-    return tuple(prev[x * bpp:x * bpp + 3])
 
 
 def publish(tool, project, out):
@@ -124,10 +80,7 @@ def main():
         assert saved_theme(project)[0] != str(row)
 
         program = desktop.start_program()
-        program.window(pd.MAIN_TITLE)
-        program.click(program.find("status bar"))
-        desktop.key("ctrl+o")
-        program.choose_file(project)
+        program.open_project(project)
         program.wait(lambda: program.find_all("list item", "shore", showing=True),
                      what="the opened project")
 
@@ -170,7 +123,7 @@ def main():
         assert "pv:shown 0" in traces, described
         assert result["screenshots"] and result["screenshots"][0]["ok"], described
         # The middle of the stage shows the first photo's colour.
-        centre = png_centre(shot)
+        centre = pd.png_centre(shot)
         want = (0, 90, 200)  # make_photos' first colour
         assert all(abs(a - b) <= 40 for a, b in zip(centre, want)), (centre, want, shot)
     print("ok")

@@ -12,12 +12,10 @@
 import json
 import os
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
@@ -69,10 +67,7 @@ def fake_browser(desktop):
 
 
 def open_project(program, desktop, project, first_photo):
-    program.window(pd.MAIN_TITLE)
-    program.click(program.find("status bar"))
-    desktop.key("ctrl+o")
-    program.choose_file(project)
+    program.open_project(project)
     timeline = program.find("list", "Timeline")
     program.wait(lambda: program.find_all("list item", first_photo, root=timeline),
                  what="the opened project")
@@ -158,47 +153,6 @@ def exit_program(program):
 
 
 # -- the movie in the player -----------------------------------------------------------------
-def png_pixel(path, x, y):
-    """The RGB of one pixel of an 8-bit RGB or RGBA PNG (what the player's screenshots are)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and not interlace, (depth, colour)
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    previous = bytearray(stride)
-    for row in range(y + 1):
-        start = row * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[i] = (line[i] + best) & 0xFF
-        previous = line
-    return tuple(previous[x * channels:x * channels + 3])
-
-
 def play(jobs):
     """Plays the jobs in Ruffle in headless Chromium (one browser); the harness's results."""
     with tempfile.TemporaryDirectory() as work:
@@ -230,9 +184,7 @@ def check_movie_plays(swf, page, screenshot, first_colour):
     shots = movie["screenshots"]
     assert shots and shots[0]["ok"], shots
     # The plain theme fills the stage with the photo: its middle is the first photo's colour.
-    with open(screenshot, "rb") as f:
-        width, height = struct.unpack(">II", f.read(24)[16:24])
-    centre = png_pixel(screenshot, width // 2, height // 2)
+    centre = pd.png_centre(screenshot)
     assert all(abs(a - b) <= 24 for a, b in zip(centre, first_colour)), (centre, first_colour)
 
 

@@ -90,10 +90,7 @@ def main():
             desktop.env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--no-sandbox"
 
         program = desktop.start_program()
-        program.window(pd.MAIN_TITLE)
-        program.click(program.find("status bar"))
-        desktop.key("ctrl+o")
-        program.choose_file(project)
+        program.open_project(project)
         program.wait(lambda: program.find_all("list item", "one", showing=True),
                      what="the opened project")
 

@@ -44,10 +44,7 @@ def main():
         assert set(saved_effects(project)) == {"0"}
 
         program = desktop.start_program()
-        program.window(pd.MAIN_TITLE)
-        program.click(program.find("status bar"))
-        desktop.key("ctrl+o")
-        program.choose_file(project)
+        program.open_project(project)
         program.wait(lambda: timeline_names(program) == [n[:-4] for n in names],
                      what="the opened project")
 
