@@ -62,10 +62,10 @@ std::vector<ShowResult> Play(const std::vector<ShowSpec>& shows, const ShowFolde
 // Plays the shows, then plays again (up to `rounds` plays in all) those whose result is not
 // conclusive: a starved browser may have given a movie too few frames to judge. `widen` may
 // change a show before it is played again (more screenshots, over a longer time).
-std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
-                                      const std::function<bool(const ShowResult&)>& conclusive,
-                                      int parallel = 3, int rounds = 2,
-                                      const std::function<void(ShowSpec&)>& widen = {}) {
+std::vector<ShowResult> PlayWithRetry(
+    const std::vector<ShowSpec>& shows, const ShowFolder& folder,
+    const std::function<bool(const ShowSpec&, const ShowResult&)>& conclusive, int parallel = 3,
+    int rounds = 2, const std::function<void(ShowSpec&)>& widen = {}) {
     auto results = Play(shows, folder, parallel);
     if (results.size() != shows.size()) return results;
     for (int round = 1; round < rounds; ++round) {
@@ -73,7 +73,7 @@ std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const 
         std::vector<ShowSpec> again;
         std::vector<std::size_t> where;
         for (std::size_t i = 0; i < shows.size(); ++i) {
-            if (!conclusive(results[i])) {
+            if (!conclusive(shows[i], results[i])) {
                 again.push_back(shows[i]);
                 again.back().name += suffix;
                 if (widen) widen(again.back());
@@ -88,6 +88,15 @@ std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const 
         }
     }
     return results;
+}
+
+std::vector<ShowResult> PlayWithRetry(const std::vector<ShowSpec>& shows, const ShowFolder& folder,
+                                      const std::function<bool(const ShowResult&)>& conclusive,
+                                      int parallel = 3, int rounds = 2,
+                                      const std::function<void(ShowSpec&)>& widen = {}) {
+    return PlayWithRetry(
+        shows, folder, [&](const ShowSpec&, const ShowResult& r) { return conclusive(r); },
+        parallel, rounds, widen);
 }
 
 void ExpectPlayedCleanly(const ShowSpec& spec, const ShowResult& r) {
@@ -252,8 +261,23 @@ TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
         s.autoRepeat = false;  // the last photo stays
         shows.push_back(s);
     }
-    // Each screenshot shows its photo alone, not a moment of a transition.
-    const auto sawBoth = [&](const ShowResult& r) {
+    // Where the slide was shown well below its own size, the layout had room: the photo must
+    // now cover at least 1.4 times as much. Elsewhere (the slide filled the stage, or was shown
+    // at its own size) it must cover no less than before.
+    const auto coverGoal = [](const ShowSpec& s, const showtest::Screenshot& shot, int k) {
+        const int slideW = s.photoWidth > 0 ? s.photoWidth : s.width;
+        const int slideH = s.photoHeight > 0 ? s.photoHeight : s.height;
+        const Photo& p = s.photos[static_cast<std::size_t>(k)];
+        const double stage = static_cast<double>(shot.width) * shot.height;
+        const double full = OneToOnePixels(p.shapeWidth, p.shapeHeight, slideW, slideH) / stage;
+        const double before =
+            k == 0 ? kEarlierCover[s.theme].wide : kEarlierCover[s.theme].portrait;
+        return before < 0.6 * full ? 1.4 * before : before - 0.01;
+    };
+    // Each screenshot shows its photo alone and whole, not a moment of a transition: a
+    // screenshot a starved browser took late can catch the next photo's way in, or a photo
+    // still growing into its place.
+    const auto sawBoth = [&](const ShowSpec& s, const ShowResult& r) {
         if (r.shots.size() != 2 || !r.shots[0] || !r.shots[1] || !r.HasTrace("pv:shown 1"))
             return false;
         for (int k = 0; k < 2; ++k) {
@@ -262,10 +286,14 @@ TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
             if (showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(other),
                                        kTolerance) > 0.002)
                 return false;
+            const int own = s.photos[static_cast<std::size_t>(k)].color;
+            if (showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(own),
+                                       kTolerance) < coverGoal(s, shot, k))
+                return false;
         }
         return true;
     };
-    const auto results = PlayWithRetry(shows, folder, sawBoth);
+    const auto results = PlayWithRetry(shows, folder, sawBoth, 3, 3);
     ASSERT_EQ(results.size(), shows.size());
     std::string table;
     for (std::size_t i = 0; i < shows.size(); ++i) {
@@ -273,12 +301,11 @@ TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
         const ShowResult& r = results[i];
         SCOPED_TRACE(s.name + " " + g_FrameThemeInfo[s.theme].szName);
         ExpectPlayedCleanly(s, r);
-        ASSERT_TRUE(sawBoth(r));
+        ASSERT_EQ(r.shots.size(), 2u);
+        ASSERT_TRUE(r.shots[0] && r.shots[1]);
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
         const int sw = s.width, sh = s.height;
-        const int slideW = s.photoWidth > 0 ? s.photoWidth : sw;
-        const int slideH = s.photoHeight > 0 ? s.photoHeight : sh;
         double cover[2] = {};
         for (int k = 0; k < 2; ++k) {
             const showtest::Screenshot& shot = *r.shots[static_cast<std::size_t>(k)];
@@ -300,16 +327,12 @@ TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
                                             << area.y << " " << area.w << "x" << area.h;
             std::printf("%-26s photo %d: %.3f of the stage, %.3f of the photo area\n",
                         g_FrameThemeInfo[s.theme].szName, k, cover[k], photo);
-            // Where the slide was shown well below its own size, the layout had room: the
-            // photo must now cover at least 1.4 times as much. Elsewhere (the slide filled the
-            // stage, or was shown at its own size) it must cover no less than before.
-            const double stage = static_cast<double>(shot.width) * shot.height;
-            const double full = OneToOnePixels(p.shapeWidth, p.shapeHeight, slideW, slideH) / stage;
-            const double before =
-                k == 0 ? kEarlierCover[s.theme].wide : kEarlierCover[s.theme].portrait;
-            const double goal = before < 0.6 * full ? 1.4 * before : before - 0.01;
-            EXPECT_GE(cover[k], goal)
-                << "photo " << k << " covers " << cover[k] << ", before " << before;
+            const int other = k == 0 ? kPortrait : kWide;
+            EXPECT_LE(showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(other),
+                                             kTolerance),
+                      0.002)
+                << "photo " << k << " shares the stage with the other photo";
+            EXPECT_GE(cover[k], coverGoal(s, shot, k)) << "photo " << k << " covers " << cover[k];
         }
         char line[64];
         std::snprintf(line, sizeof line, "    {%.3f, %.3f},\n", cover[0], cover[1]);
