@@ -40,9 +40,12 @@ cat "${photos[@]}" >/dev/null
 
 # Best of three runs of "$@": "WALL CPU" in seconds, each the smallest seen. CPU time (user and
 # system, children included) does not depend on what else the machine runs; wall time does.
+# With `fresh` set, that folder (the last run's output) is removed before each run, untimed:
+# every publish is timed into an empty folder, and removing files is no part of it.
 best() {
     local bw= bc= w c
     for _ in 1 2 3; do
+        if [ -n "${fresh:-}" ]; then rm -rf "$fresh"; fi
         read -r w c < <(/usr/bin/time -f '%e %U %S' "$@" 2>&1 >/dev/null | tail -1 |
             awk '{print $1, $2 + $3}')
         if [ -z "$bw" ] || [ "$(echo "$w < $bw" | bc)" = 1 ]; then bw=$w; fi
@@ -87,8 +90,8 @@ in_process() {
 measure() {
     local project=$1 out=$2 vips=$3
     read -r floor_time floor_cpu < <(best bash -c 'run_djpeg 1/4')
-    read -r vips_time vips_cpu < <(best bash -c "$vips")
-    read -r publish_time publish_cpu < <(best bash -c "run_publish '$project' '$out'")
+    read -r vips_time vips_cpu < <(fresh=$work/vips best bash -c "$vips")
+    read -r publish_time publish_cpu < <(fresh=$out best bash -c "run_publish '$project' '$out'")
     inside=$(in_process "$project" "$out")
 }
 

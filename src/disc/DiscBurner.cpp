@@ -95,6 +95,17 @@ bool StartWrite(burn_drive* drive, burn_write_opts* opts, burn_disc* disc, Libra
         started = burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE;
         ReadLibraryMessages(attempt);
         started = started || attempt.writeThreadEnded;
+        if (!started && !attempt.driveStillBusy && attempt.text.empty()) {
+            // A short write can run to its end before the status is read: the drive is idle
+            // again and only the thread's end message, which follows a moment later, tells
+            // that it ran. A refused write says why at once.
+            const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!attempt.writeThreadEnded && std::chrono::steady_clock::now() < wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ReadLibraryMessages(attempt);
+            }
+            started = attempt.writeThreadEnded;
+        }
         if (started || !attempt.driveStillBusy) {
             news = attempt;
             return true;

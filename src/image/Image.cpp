@@ -25,7 +25,7 @@ bool SizeAcceptable(std::int64_t width, std::int64_t height, std::uint64_t maxPi
 }
 
 Image::Image(int width, int height, Rgb fill) {
-    if (Create(width, height)) Fill(fill);
+    if (CreateUninitialized(width, height)) Fill(fill);
 }
 
 bool Image::Create(int width, int height) {

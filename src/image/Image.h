@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "image/PixelBlocks.h"
+
 namespace image {
 
 // What a decoded photo carries besides its pixels: how it was asked to load and what the file
@@ -57,6 +59,26 @@ struct DefaultInitAllocator : std::allocator<T> {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+};
+
+// Pixel buffers: uninitialised like DefaultInitAllocator, and large ones reused on a thread
+// that keeps its blocks (see PixelBlocks.h).
+template <typename T>
+struct PixelAllocator : DefaultInitAllocator<T> {
+    static_assert(std::is_trivial_v<T>);
+    template <typename U>
+    struct rebind {
+        using other = PixelAllocator<U>;
+    };
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocatePixelBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreePixelBlock(p, n * sizeof(T)); }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };
 
 // An in-memory 24-bit image: rows top to bottom, three bytes per pixel in the order R, G, B,
@@ -118,7 +140,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> pixels_;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
     PhotoInfo info_;
     std::string lastError_;
 };

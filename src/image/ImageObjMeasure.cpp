@@ -15,7 +15,9 @@ bool CImageObj::MeasureNode(int index, int width, int height, std::uint64_t maxP
         return false;
     }
     const std::string path(image::NodeText(entry->node->szPath));
-    std::string head;
+    // Each render thread measures photo after photo: the head's buffer stays with the thread
+    // rather than being handed out and cleared afresh each time.
+    thread_local std::string head;
     if (!image::ReadFileHead(path, head, error)) return false;
     const image::Bytes data(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
     int w = 0, h = 0;

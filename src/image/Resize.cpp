@@ -19,7 +19,33 @@ struct SwsFree {
 constexpr std::size_t kAlign = 64;
 
 // A scaler plane, not cleared when made.
-using Plane = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+using Plane = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
+// Making a scaler computes its filter tables. A thread resizes photo after photo of one camera
+// to the same few sizes, so it keeps the scalers it made last.
+constexpr std::size_t kKeptScalers = 4;
+
+std::shared_ptr<SwsContext> ScalerFor(int sw, int sh, int dw, int dh) {
+    struct Kept {
+        int sw, sh, dw, dh;
+        std::shared_ptr<SwsContext> scaler;
+    };
+    thread_local std::vector<Kept> kept;  // most recently used last
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->sw == sw && it->sh == sh && it->dw == dw && it->dh == dh) {
+            std::rotate(it, it + 1, kept.end());
+            return kept.back().scaler;
+        }
+    }
+    std::shared_ptr<SwsContext> scaler(
+        sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, dw, dh, AV_PIX_FMT_GRAY8,
+                       SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr),
+        SwsFree{});
+    if (!scaler) return nullptr;
+    if (kept.size() >= kKeptScalers) kept.erase(kept.begin());
+    kept.push_back({sw, sh, dw, dh, scaler});
+    return scaler;
+}
 
 std::size_t AlignedStride(int width) {
     return (static_cast<std::size_t>(width) + kAlign - 1) / kAlign * kAlign;
@@ -67,7 +93,7 @@ bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Im
     const int sw = src.Width(), sh = src.Height();
     std::vector<Image> results(sizes.size());
     // The scaler and its output plane for each size that is not a plain copy.
-    std::vector<std::unique_ptr<SwsContext, SwsFree>> contexts(sizes.size());
+    std::vector<std::shared_ptr<SwsContext>> contexts(sizes.size());
     std::vector<Plane> dstPlanes(sizes.size());
     bool scaling = false;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -81,9 +107,7 @@ bool ResizeEach(const Image& src, const std::vector<Size>& sizes, std::vector<Im
                         src.Stride() * static_cast<std::size_t>(src.Height()));
             continue;
         }
-        contexts[i].reset(sws_getContext(sw, sh, AV_PIX_FMT_GRAY8, width, height, AV_PIX_FMT_GRAY8,
-                                         SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr,
-                                         nullptr));
+        contexts[i] = ScalerFor(sw, sh, width, height);
         if (!contexts[i]) return fail("resize: the scaler refused the sizes");
         // Padding rows at the end keep the scaler's vector loads inside the buffers.
         // Only the rows and columns the scaler writes are read back.

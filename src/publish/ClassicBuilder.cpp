@@ -200,6 +200,19 @@ int ClassicBuilder::Run() {
     std::error_code ec;
     std::filesystem::create_directories(ctx_.settings.tempFolder, ec);
 
+    // The web player does not depend on the movie: it is copied while the photos are made, but
+    // only into a folder that is there (the movie's save reports a missing one).
+    const bool withPlayer = !ctx_.settings.webPlayerFolder.empty();
+    std::string playerError = "The folder " + ctx_.settings.outputFolder + " is missing";
+    bool playerCopied = false;
+    std::jthread playerCopy;
+    if (withPlayer && std::filesystem::is_directory(ctx_.settings.outputFolder, ec)) {
+        playerCopy = std::jthread([&] {
+            playerCopied = WriteWebPlayer(ctx_.settings.webPlayerFolder, ctx_.settings.outputFolder,
+                                          &playerError);
+        });
+    }
+
     AddPhotoScripts();
     AddDecorationClip();
     if (ctx_.settings.showThumbnails) AddThumbnailClips();
@@ -213,18 +226,6 @@ int ClassicBuilder::Run() {
     movie_->NextFrame();
 
     Post(WM_PUBLISH_SAVING, 0, 0);
-    // The web player does not depend on the movie: it is copied while the movie is saved, but
-    // only into a folder that is there (the movie's save reports a missing one).
-    const bool withPlayer = !ctx_.settings.webPlayerFolder.empty();
-    std::string playerError = "The folder " + ctx_.settings.outputFolder + " is missing";
-    bool playerCopied = false;
-    std::thread playerCopy;
-    if (withPlayer && std::filesystem::is_directory(ctx_.settings.outputFolder, ec)) {
-        playerCopy = std::thread([&] {
-            playerCopied = WriteWebPlayer(ctx_.settings.webPlayerFolder, ctx_.settings.outputFolder,
-                                          &playerError);
-        });
-    }
     if (beforeSave) beforeSave(*movie_);
     const std::string path = MoviePath();
     std::string error;

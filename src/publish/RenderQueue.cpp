@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "image/PixelBlocks.h"
+
 namespace publish {
 
 int RenderQueue::DefaultThreads() {
@@ -33,6 +35,8 @@ RenderQueue::~RenderQueue() {
 }
 
 void RenderQueue::Work() {
+    // Each worker renders photo after photo with buffers of the same few sizes.
+    const image::KeepPixelBlocks keep;
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] {

@@ -51,26 +51,39 @@ bool WriteSwfFile(const SwfHeader& header, std::span<const std::uint8_t> tags, i
         return Fail(error,
                     "compression level " + std::to_string(compressionLevel) + " is not -1..9");
     }
-    BitWriter body;
-    WriteRect(body, header.frameSize);
-    body.WriteU16(static_cast<std::uint16_t>(header.frameRate.raw));
-    body.WriteU16(header.frameCount);
-    body.WriteBytes(tags);
-    WriteEnd(body);
+    BitWriter frame;
+    WriteRect(frame, header.frameSize);
+    frame.WriteU16(static_cast<std::uint16_t>(header.frameRate.raw));
+    frame.WriteU16(header.frameCount);
+    BitWriter end;
+    WriteEnd(end);
+    const std::size_t bodySize = frame.bytes().size() + tags.size() + end.bytes().size();
 
     BitWriter head;
-    bool compress = compressionLevel != kNoCompression;
+    const bool compress = compressionLevel != kNoCompression;
     head.WriteU8(compress ? 'C' : 'F');
     head.WriteU8('W');
     head.WriteU8('S');
     head.WriteU8(header.version);
-    head.WriteU32(static_cast<std::uint32_t>(kFixedHeaderSize + body.bytes().size()));
+    head.WriteU32(static_cast<std::uint32_t>(kFixedHeaderSize + bodySize));
     file = head.Take();
+    const auto append = [](Bytes& to, std::span<const std::uint8_t> bytes) {
+        to.insert(to.end(), bytes.begin(), bytes.end());
+    };
     if (!compress) {
-        file.insert(file.end(), body.bytes().begin(), body.bytes().end());
+        // The tags go into the file once, without a copy of the whole body on the way.
+        file.reserve(kFixedHeaderSize + bodySize);
+        append(file, frame.bytes());
+        append(file, tags);
+        append(file, end.bytes());
         return true;
     }
-    return Deflate(body.bytes(), compressionLevel, file, error);
+    Bytes body;
+    body.reserve(bodySize);
+    append(body, frame.bytes());
+    append(body, tags);
+    append(body, end.bytes());
+    return Deflate(body, compressionLevel, file, error);
 }
 
 std::optional<SwfFile> ReadSwfFile(std::span<const std::uint8_t> file, std::string* error) {

@@ -350,7 +350,10 @@ class Program:
                 flags = "".join(c for c, s in (("S", pyatspi.STATE_SHOWING),
                                                ("F", pyatspi.STATE_FOCUSED),
                                                ("E", pyatspi.STATE_ENABLED)) if states.contains(s))
-                lines.append(f"{'  ' * depth}[{node.getRoleName()}] {node.name!r} {flags}")
+                line = f"{'  ' * depth}[{node.getRoleName()}] {node.name!r} {flags}"
+                if node.getRoleName() == "text":
+                    line += f" = {self.text_of(node)!r}"
+                lines.append(line)
                 if depth < max_depth:
                     for i in range(node.childCount):
                         visit(node.getChildAtIndex(i), depth + 1)
@@ -394,6 +397,31 @@ class Program:
     def text_of(self, acc):
         t = acc.queryText()
         return t.getText(0, t.characterCount)
+
+    def focused(self, acc):
+        acc.clear_cache()
+        return acc.getState().contains(pyatspi.STATE_FOCUSED)
+
+    def type_into(self, field, text, attempts=2):
+        """Replaces the text of an edit field by typing, as a user does. The keys go only once
+        the field holds the keyboard and its old text is gone. Should it read otherwise after
+        the typing (seen once on a machine under full load), what it read goes to the log and
+        the user's way applies: select everything and type it again."""
+        for attempt in range(attempts):
+            self.click(field)
+            self.wait(lambda: self.focused(field), what=f"the keyboard in {field.name!r}")
+            self.desktop.key("ctrl+a", "BackSpace")
+            self.wait(lambda: self.text_of(field) == "", what=f"{field.name!r} emptied")
+            self.desktop.type_text(text)
+            try:
+                return wait_until(lambda: self.text_of(field) == text, DEFAULT_TIMEOUT / 2,
+                                  f"{text!r} in {field.name!r}")
+            except DesktopError:
+                got = self.text_of(field)
+                print(f"typed {text!r} into {field.name!r}, it reads {got!r}", file=sys.stderr)
+                if attempt + 1 == attempts:
+                    raise DesktopError(f"typed {text!r} into {field.name!r}, it reads {got!r}"
+                                       f"\nthe tree now:\n{self.dump()}") from None
 
     def focus(self, acc):
         acc.queryComponent().grabFocus()

@@ -75,11 +75,7 @@ def open_project(program, desktop, project, first_photo):
 
 def type_into(program, desktop, label, text):
     """Replaces the text of the field named `label` by typing, as a user does."""
-    field = program.find("text", label)
-    program.click(field)
-    desktop.key("ctrl+a", "BackSpace")
-    desktop.type_text(text)
-    program.wait(lambda: program.text_of(field) == text, what=f"{text!r} in {label!r}")
+    program.type_into(program.find("text", label), text)
 
 
 def choose_folder(program, desktop, name, path):
