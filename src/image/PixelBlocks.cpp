@@ -1,15 +1,13 @@
 #include "image/PixelBlocks.h"
 
-#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace image {
-namespace {
 
 // A large block carries its real capacity in front of the pixels, so a kept block handed out
 // for a smaller request is still known by its full size when it comes back.
@@ -20,30 +18,21 @@ constexpr std::size_t kGranule = std::size_t{64} << 10;
 constexpr std::size_t kMaxKeptBlocks = 8;
 constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
 
-struct Block {
-    std::byte* base = nullptr;
-    std::size_t capacity = 0;
+struct KeepPixelBlocks::Kept {
+    struct Block {
+        std::byte* base = nullptr;
+        std::size_t capacity = 0;
+    };
+    std::vector<Block> blocks;  // oldest first
+    std::size_t bytes = 0;
 };
 
-struct ThreadBlocks {
-    int open = 0;
-    std::vector<Block> kept;  // oldest first
-    std::size_t keptBytes = 0;
-    PixelBlockCounts counts;
+namespace {
 
-    void Release() {
-        for (const Block& b : kept) ::operator delete(b.base);
-        kept.clear();
-        keptBytes = 0;
-        counts.keptBytes = 0;
-    }
-    ~ThreadBlocks() { Release(); }
-};
-
-ThreadBlocks& Blocks() {
-    thread_local ThreadBlocks blocks;
-    return blocks;
-}
+// Plain pointers and counts only: a block freed by a static object's destructor after the
+// thread's own storage is gone still finds out that nothing is kept.
+thread_local KeepPixelBlocks::Kept* t_kept = nullptr;
+thread_local PixelBlockCounts t_counts;
 
 std::size_t& CapacityOf(std::byte* base) {
     return *reinterpret_cast<std::size_t*>(base);
@@ -67,38 +56,40 @@ void Populate(std::byte* block, std::size_t bytes) {
 }  // namespace
 
 KeepPixelBlocks::KeepPixelBlocks() {
-    ThreadBlocks& t = Blocks();
-    if (t.open++ == 0) {
-        t.counts = {};
-        t.kept.reserve(kMaxKeptBlocks);  // keeping a block then never allocates
-    }
+    if (t_kept) return;  // an outer keep on this thread already keeps them
+    kept_ = std::make_unique<Kept>();
+    kept_->blocks.reserve(kMaxKeptBlocks);  // keeping a block then never allocates
+    t_kept = kept_.get();
+    t_counts = {};
 }
 
 KeepPixelBlocks::~KeepPixelBlocks() {
-    ThreadBlocks& t = Blocks();
-    if (--t.open == 0) t.Release();
+    if (!kept_) return;
+    t_kept = nullptr;
+    for (const Kept::Block& b : kept_->blocks) ::operator delete(b.base);
+    t_counts.keptBytes = 0;
 }
 
 void* AllocatePixelBlock(std::size_t bytes) {
     if (bytes < kPixelBlockMin) return ::operator new(bytes);
-    ThreadBlocks& t = Blocks();
-    if (t.open > 0) {
+    if (KeepPixelBlocks::Kept* kept = t_kept) {
         // The smallest kept block that holds the request without wasting more than its size.
-        auto best = t.kept.end();
-        for (auto it = t.kept.begin(); it != t.kept.end(); ++it) {
+        auto& blocks = kept->blocks;
+        auto best = blocks.end();
+        for (auto it = blocks.begin(); it != blocks.end(); ++it) {
             if (it->capacity >= bytes && it->capacity <= 2 * bytes &&
-                (best == t.kept.end() || it->capacity < best->capacity))
+                (best == blocks.end() || it->capacity < best->capacity))
                 best = it;
         }
-        if (best != t.kept.end()) {
+        if (best != blocks.end()) {
             std::byte* base = best->base;
-            t.keptBytes -= best->capacity;
-            t.kept.erase(best);
-            ++t.counts.reused;
-            t.counts.keptBytes = t.keptBytes;
+            kept->bytes -= best->capacity;
+            blocks.erase(best);
+            ++t_counts.reused;
+            t_counts.keptBytes = kept->bytes;
             return base + kHeader;
         }
-        ++t.counts.fresh;
+        ++t_counts.fresh;
     }
     const std::size_t capacity = (bytes + kGranule - 1) / kGranule * kGranule;
     auto* base = static_cast<std::byte*>(::operator new(capacity + kHeader));
@@ -114,26 +105,27 @@ void FreePixelBlock(void* block, std::size_t bytes) noexcept {
         return;
     }
     std::byte* base = static_cast<std::byte*>(block) - kHeader;
-    ThreadBlocks& t = Blocks();
     const std::size_t capacity = CapacityOf(base);
-    if (t.open == 0 || capacity > kMaxKeptBytes) {
+    KeepPixelBlocks::Kept* kept = t_kept;
+    if (!kept || capacity > kMaxKeptBytes) {
         ::operator delete(base);
         return;
     }
     // The oldest kept blocks make room: sizes drift from photo to photo.
-    while (!t.kept.empty() &&
-           (t.kept.size() >= kMaxKeptBlocks || t.keptBytes + capacity > kMaxKeptBytes)) {
-        t.keptBytes -= t.kept.front().capacity;
-        ::operator delete(t.kept.front().base);
-        t.kept.erase(t.kept.begin());
+    auto& blocks = kept->blocks;
+    while (!blocks.empty() &&
+           (blocks.size() >= kMaxKeptBlocks || kept->bytes + capacity > kMaxKeptBytes)) {
+        kept->bytes -= blocks.front().capacity;
+        ::operator delete(blocks.front().base);
+        blocks.erase(blocks.begin());
     }
-    t.kept.push_back({base, capacity});
-    t.keptBytes += capacity;
-    t.counts.keptBytes = t.keptBytes;
+    blocks.push_back({base, capacity});
+    kept->bytes += capacity;
+    t_counts.keptBytes = kept->bytes;
 }
 
 PixelBlockCounts ThreadPixelBlockCounts() {
-    return Blocks().counts;
+    return t_counts;
 }
 
 }  // namespace image

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace image {
 
@@ -14,6 +15,11 @@ public:
     ~KeepPixelBlocks();
     KeepPixelBlocks(const KeepPixelBlocks&) = delete;
     KeepPixelBlocks& operator=(const KeepPixelBlocks&) = delete;
+
+    struct Kept;
+
+private:
+    std::unique_ptr<Kept> kept_;  // empty in a keep nested in another on the same thread
 };
 
 // Blocks of at least this size go through the kept blocks; smaller ones are plain allocations.

@@ -23,8 +23,13 @@ class DesktopError(AssertionError):
     pass
 
 
+_STARTED = time.monotonic()
+
+
 def wait_until(predicate, timeout=DEFAULT_TIMEOUT, what="condition"):
-    """Polls `predicate` until it returns something true; raises with `what` on timeout."""
+    """Polls `predicate` until it returns something true; raises with `what` on timeout.
+    Each wait is logged as it begins, so a scenario stopped from outside shows its last."""
+    print(f"[{time.monotonic() - _STARTED:7.1f} s] {what}", flush=True)
     deadline = time.monotonic() + timeout
     last_error = None
     while True:

@@ -71,6 +71,17 @@ TEST(PixelBlocks, BlocksCrossTheKeepsEdgeAndOtherThreads) {
     EXPECT_EQ(escaped, nullptr);
 }
 
+TEST(PixelBlocks, AKeepInsideAnotherLeavesTheBlocksToTheOuterOne) {
+    const KeepPixelBlocks outer;
+    {
+        const KeepPixelBlocks inner;
+        Image decoded(kPhotoW, kPhotoH);
+    }
+    EXPECT_GT(ThreadPixelBlockCounts().keptBytes, 0u);
+    Image next(kPhotoW, kPhotoH);
+    EXPECT_EQ(ThreadPixelBlockCounts().reused, 1u);
+}
+
 TEST(PixelBlocks, AThreadKeepsAtMostSixtyFourMegabytes) {
     const KeepPixelBlocks keep;
     std::vector<Image> many;
