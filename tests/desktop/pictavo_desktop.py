@@ -437,11 +437,24 @@ class Program:
                 if w.getRoleName() in ("dialog", "alert", "file chooser")
                 and w.name != MAIN_TITLE]
 
+    def keyboard_to_main_window(self):
+        """Gives the keyboard to the main window by a click on its status bar, as a user would
+        (without a window manager a closed dialog leaves no window with it). Keys go once the
+        window says it is active: the X server routes them by the focus the program asks for
+        on that click, which a busy program asks for late."""
+        main = self.window(MAIN_TITLE)
+        self.click(self.find("status bar", root=main))
+
+        def active():
+            main.clear_cache()
+            return main.getState().contains(pyatspi.STATE_ACTIVE)
+
+        self.wait(active, what="the main window active")
+
     def open_project(self, path):
         """File > Open by Ctrl+O from the main window, answered with `path`; the caller waits
         for what the opened project shows."""
-        self.window(MAIN_TITLE)
-        self.click(self.find("status bar"))  # the keyboard to the main window
+        self.keyboard_to_main_window()
         self.desktop.key("ctrl+o")
         self.choose_file(path)
 

@@ -33,7 +33,7 @@ def main():
         main_window = program.window("Pictavo Professional v4.02")
 
         # Open the project with Ctrl+O and the file dialog.
-        program.click(program.find("status bar"))
+        program.keyboard_to_main_window()
         desktop.key("ctrl+o")
         program.choose_file(project)
         program.wait(lambda: timeline_names(program) == ["start"], what="the opened project")

@@ -222,10 +222,18 @@ def classic_movie(desktop):
 
     # No file manager here: the launcher's failure is quiet or a message, never a hang.
     program.click(program.find("push button", "Open Output Folder", root=host))
-    pd.wait_until(lambda: os.path.exists(opened), what="xdg-open to try the folder")
-    with open(opened) as f:
-        asked = {os.path.normpath(line.strip()) for line in f if line.strip()}
-    assert asked == {out}, asked
+    def asked():
+        # The fake browser's line is whole once its newline is there: the file exists a
+        # moment before.
+        try:
+            with open(opened) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return None
+        return text.endswith("\n") and {os.path.normpath(n) for n in text.splitlines() if n}
+
+    folders = pd.wait_until(asked, what="xdg-open to try the folder")
+    assert folders == {out}, folders
     for box in program.dialogs():
         if box.name != "Publish":
             program.click(program.find("push button", "OK", root=box))

@@ -128,7 +128,7 @@ def main():
         program.find("table cell", f"Tagline: {TAGLINE}", root=grid)
 
         # Save with Ctrl+S.
-        program.click(program.find("status bar"))
+        program.keyboard_to_main_window()
         desktop.key("ctrl+s")
         pd.wait_until(lambda: TAGLINE in open(project, encoding="utf-8").read(),
                       what="the tagline in the saved project")

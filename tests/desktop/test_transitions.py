@@ -64,9 +64,7 @@ def main():
                      root=box)
         program.click(program.find("push button", "Yes", root=box))
         program.wait(lambda: not program.dialogs(), what="the question to close")
-        # Without a window manager the closed question leaves no window with the keyboard:
-        # a click on the main window gives it back, as a user would.
-        program.click(program.find("status bar"))
+        program.keyboard_to_main_window()
         desktop.key("ctrl+s")
         pd.wait_until(lambda: saved_effects(project) == [str(FADE_IN)] * len(names),
                       what="every photo saved with Fade in")
