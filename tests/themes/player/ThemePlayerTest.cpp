@@ -429,30 +429,54 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         s.playMs = 20000;
         shows.push_back(s);
     }
-    // Conclusive: the first photo alone, then at least one moment neither photo alone, then
-    // the second photo alone.
-    const auto sawTheWay = [](const ShowResult& r) {
+    // The moments of one play: the last screenshot of the first photo alone, those after it
+    // that show neither photo alone, and the last screenshot; and whether one of those moments
+    // differs from both photos alone (a moment of the transition, not a late or early frame).
+    struct Moments {
+        const showtest::Screenshot* before = nullptr;
+        std::vector<const showtest::Screenshot*> during;
+        const showtest::Screenshot* after = nullptr;
+        bool endsOnTheNewPhoto = false;
+        bool halfway = false;
+    };
+    const auto momentsOf = [](const ShowResult& r, const Area& area) {
+        // Above the caption bar of the theme, where only the photos are.
+        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
+        const auto near = [&](const showtest::Screenshot& shot, int photo) {
+            return showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(photo),
+                                          kTolerance) > 0.98;
+        };
+        Moments m;
+        for (const auto& shot : r.shots) {
+            if (!shot) continue;  // a screenshot the busy browser did not take
+            if (near(*shot, 0)) {
+                m.before = &*shot;
+                m.during.clear();
+            } else if (m.before != nullptr && !near(*shot, 1)) {
+                m.during.push_back(&*shot);
+            }
+        }
+        if (!r.shots.empty() && r.shots.back()) {
+            m.after = &*r.shots.back();
+            m.endsOnTheNewPhoto = near(*m.after, 1);
+        }
+        if (m.before && m.after) {
+            for (const auto* shot : m.during) {
+                m.halfway |= showtest::FractionDifferent(*shot, *m.before, in.x, in.y, in.w, in.h,
+                                                         kTolerance) > 0.05 &&
+                             showtest::FractionDifferent(*shot, *m.after, in.x, in.y, in.w, in.h,
+                                                         kTolerance) > 0.05;
+            }
+        }
+        return m;
+    };
+    // Conclusive: the first photo alone, then a moment of the transition, then the second
+    // photo alone at the end, where it is judged.
+    const auto sawTheWay = [&](const ShowResult& r) {
         Area area;
         if (!PhotoAreaOf(r, area)) return false;
-        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
-        int stage = 0;
-        for (const auto& shot : r.shots) {
-            if (!shot) continue;
-            const bool first = showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, PhotoColor(0),
-                                                      kTolerance) > 0.98;
-            const bool second = showtest::FractionNear(*shot, in.x, in.y, in.w, in.h, PhotoColor(1),
-                                                       kTolerance) > 0.98;
-            if (first)
-                stage = 1;
-            else if (stage == 1 && !second)
-                stage = 2;
-            else if (stage == 2 && second)
-                stage = 3;
-        }
-        // And the new photo alone at the end, where it is judged.
-        return stage == 3 && r.shots.back() &&
-               showtest::FractionNear(*r.shots.back(), in.x, in.y, in.w, in.h, PhotoColor(1),
-                                      kTolerance) > 0.98;
+        const Moments m = momentsOf(r, area);
+        return m.endsOnTheNewPhoto && m.halfway;
     };
     // Shows a starved browser played too slowly are played again, three plays at most.
     const auto results = PlayWithRetry(shows, folder, sawTheWay, 3, 3);
@@ -464,35 +488,11 @@ TEST(ThemePlayer, EveryTransitionIsBetweenThePhotosHalfwayAndDoneAtTheEnd) {
         ExpectPlayedCleanly(s, r);
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
-        // Above the caption bar of the theme, where only the photos are.
-        const Area in{area.x + 8, area.y + 8, area.w - 16, area.h * 2 / 3};
-        const auto near = [&](const showtest::Screenshot& shot, int photo) {
-            return showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(photo),
-                                          kTolerance) > 0.98;
-        };
-        const showtest::Screenshot* before = nullptr;
-        std::vector<const showtest::Screenshot*> during;
-        for (std::size_t k = 0; k < r.shots.size(); ++k) {
-            if (!r.shots[k]) continue;  // a screenshot the busy browser did not take
-            if (near(*r.shots[k], 0)) {
-                before = &*r.shots[k];
-                during.clear();
-            } else if (before != nullptr && !near(*r.shots[k], 1)) {
-                during.push_back(&*r.shots[k]);
-            }
-        }
-        ASSERT_NE(before, nullptr) << "the first photo never showed alone";
-        ASSERT_TRUE(r.shots.back()) << "no screenshot at the end";
-        const auto& after = *r.shots.back();
-        EXPECT_TRUE(near(after, 1)) << "the new photo does not show alone at the end";
-        bool halfway = false;
-        for (const auto* shot : during) {
-            halfway |= showtest::FractionDifferent(*shot, *before, in.x, in.y, in.w, in.h,
-                                                   kTolerance) > 0.05 &&
-                       showtest::FractionDifferent(*shot, after, in.x, in.y, in.w, in.h,
-                                                   kTolerance) > 0.05;
-        }
-        EXPECT_TRUE(halfway) << "no moment between the photos differs from both";
+        const Moments m = momentsOf(r, area);
+        ASSERT_NE(m.before, nullptr) << "the first photo never showed alone";
+        ASSERT_NE(m.after, nullptr) << "no screenshot at the end";
+        EXPECT_TRUE(m.endsOnTheNewPhoto) << "the new photo does not show alone at the end";
+        EXPECT_TRUE(m.halfway) << "no moment between the photos differs from both";
         const std::vector<int> seq = PhotoSequence(r);
         ASSERT_GE(seq.size(), 2u);
         int k = 0, played = 0;
