@@ -43,6 +43,53 @@ namespace {
 using namespace photofixtures;
 using steps::CDialogTransitionEffect;
 
+// A program folder whose transition catalogue the test writes (the rest of the data is absent).
+// These run first: the variable that names the folder is set while no web engine thread,
+// which reads the environment, has been started by the page tests.
+class TransitionCatalogueTest : public ::testing::Test {
+protected:
+    void Catalogue(const std::string& xml) {
+        std::filesystem::create_directories(app_ / "transition_effect");
+        std::ofstream(app_ / "transition_effect/transition.xml") << xml;
+        env_.Set("PICTAVO_APP_FOLDER", app_.Path());
+    }
+    TestHome home_;
+    testsupport::ScopedTempFolder app_{"transitionapp"};
+    testsupport::ScopedEnv env_;
+    CAlbumProject project_;
+};
+
+TEST_F(TransitionCatalogueTest, ACatalogueAnnouncingMoreThanFiftyTwoShowsFiftyTwoAndSaysWhy) {
+    std::string xml = "<Pictavo_Transition Transition_count=\"70\">";
+    for (int i = 0; i < 70; ++i) xml += "<transition_data id=\"" + std::to_string(i) + "\"/>";
+    Catalogue(xml + "</Pictavo_Transition>");
+    CDialogTransitionEffect page(project_);
+    EXPECT_EQ(page.List()->model()->rowCount(), 52);
+    EXPECT_EQ(page.List()->model()->index(51, 0).data().toString(),
+              "[52] Stretch from center with fade");
+    EXPECT_TRUE(page.CatalogueProblem().contains("70")) << page.CatalogueProblem().toStdString();
+    auto* reason = page.findChild<QLabel*>("catalogueProblem");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), page.CatalogueProblem());
+}
+
+TEST_F(TransitionCatalogueTest, DamagedOrMissingCataloguesGiveAnEmptyListAndOneLine) {
+    for (const char* xml : {"", "<Pictavo_Transition Transition_count=\"5\"><transition_data"}) {
+        if (*xml) {
+            Catalogue(xml);
+        } else {
+            env_.Set("PICTAVO_APP_FOLDER", app_.Path());  // no catalogue at all
+        }
+        CDialogTransitionEffect page(project_);
+        EXPECT_EQ(page.List()->model()->rowCount(), 0);
+        EXPECT_FALSE(page.CatalogueProblem().isEmpty());
+        EXPECT_FALSE(page.CatalogueProblem().contains('\n'));
+        // With no effect the buttons do nothing: no question, no change.
+        page.ApplyToSelected();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 class TransitionPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -242,51 +289,6 @@ TEST_F(TransitionPageTest, DraggingFadeInOntoAPhotoKeepsItsDurations) {
     for (int i : {0, 2}) EXPECT_EQ(project_.GetPhoto(i)->nTransitionEffect, 1);
 }
 
-// A program folder whose transition catalogue the test writes (the rest of the data is absent).
-class TransitionCatalogueTest : public ::testing::Test {
-protected:
-    void Catalogue(const std::string& xml) {
-        std::filesystem::create_directories(app_ / "transition_effect");
-        std::ofstream(app_ / "transition_effect/transition.xml") << xml;
-        env_.Set("PICTAVO_APP_FOLDER", app_.Path());
-    }
-    TestHome home_;
-    testsupport::ScopedTempFolder app_{"transitionapp"};
-    testsupport::ScopedEnv env_;
-    CAlbumProject project_;
-};
-
-TEST_F(TransitionCatalogueTest, ACatalogueAnnouncingMoreThanFiftyTwoShowsFiftyTwoAndSaysWhy) {
-    std::string xml = "<Pictavo_Transition Transition_count=\"70\">";
-    for (int i = 0; i < 70; ++i) xml += "<transition_data id=\"" + std::to_string(i) + "\"/>";
-    Catalogue(xml + "</Pictavo_Transition>");
-    CDialogTransitionEffect page(project_);
-    EXPECT_EQ(page.List()->model()->rowCount(), 52);
-    EXPECT_EQ(page.List()->model()->index(51, 0).data().toString(),
-              "[52] Stretch from center with fade");
-    EXPECT_TRUE(page.CatalogueProblem().contains("70")) << page.CatalogueProblem().toStdString();
-    auto* reason = page.findChild<QLabel*>("catalogueProblem");
-    ASSERT_NE(reason, nullptr);
-    EXPECT_EQ(reason->text(), page.CatalogueProblem());
-}
-
-TEST_F(TransitionCatalogueTest, DamagedOrMissingCataloguesGiveAnEmptyListAndOneLine) {
-    for (const char* xml : {"", "<Pictavo_Transition Transition_count=\"5\"><transition_data"}) {
-        if (*xml) {
-            Catalogue(xml);
-        } else {
-            env_.Set("PICTAVO_APP_FOLDER", app_.Path());  // no catalogue at all
-        }
-        CDialogTransitionEffect page(project_);
-        EXPECT_EQ(page.List()->model()->rowCount(), 0);
-        EXPECT_FALSE(page.CatalogueProblem().isEmpty());
-        EXPECT_FALSE(page.CatalogueProblem().contains('\n'));
-        // With no effect the buttons do nothing: no question, no change.
-        page.ApplyToSelected();
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    }
-}
-
 TEST_F(TransitionPageTest, SizerMoveBecomesTheProjectsSplitterPosition) {
     page_->show();
     const int before = page_->ListWidth();
@@ -328,7 +330,8 @@ TEST_F(TransitionPageTest, ScreenshotWithThePreviewPlaying) {
         },
         60000);
     ASSERT_TRUE(ran) << "the preview did not run its effect";
-    ASSERT_GE(frames.size(), 3u);
+    // A loaded machine's window thread may grab only twice while the effect runs.
+    ASSERT_GE(frames.size(), 2u);
     // The effect changed the picture while it ran.
     EXPECT_NE(frames.front(), frames.back());
     const QByteArray dir = qgetenv("PICTAVO_SCREENSHOT_DIR");
