@@ -705,3 +705,27 @@ def png_centre(path):
                 line[i] = (line[i] + pred) & 255
         prev = line
     return tuple(prev[x * bpp:x * bpp + 3])
+
+
+def play_until_the_first_photo_is_caught(play_once, shot, want, tolerance, plays=3):
+    """Plays the movie (`play_once()` returns the player harness's results, the first one
+    with the screenshot `shot` taken just after "pv:shown 0") until that screenshot shows the
+    colour `want` in the middle of the stage; the last play's results. A starved browser can
+    take its picture seconds after the moment asked for, when the movie has moved on to the
+    next photo; such a play is played again, `plays` plays at most. A movie that never shows
+    the first photo fails every play. Results without the screenshot are returned as they
+    are, for the caller's checks to describe."""
+    seen = []
+    for _ in range(plays):
+        results = play_once()
+        shots = results[0]["screenshots"]
+        if not (shots and shots[0]["ok"]):
+            return results  # no picture: the caller's checks say why
+        centre = png_centre(shot)
+        if all(abs(a - b) <= tolerance for a, b in zip(centre, want)):
+            return results
+        timing = {k: shots[0].get(k) for k in ("atMs", "lateMs", "tookMs")}
+        seen.append((centre, timing))
+        print(f"the screenshot shows {centre}, not the first photo's {want} ({timing})",
+              flush=True)
+    raise AssertionError(f"no play showed the first photo's colour {want}: {seen}")

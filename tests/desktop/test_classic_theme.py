@@ -47,10 +47,9 @@ def publish(tool, project, out):
     return os.path.join(out, movies[0])
 
 
-def play(movie, work):
-    """Plays the movie in the player harness; the result and the screenshot taken just after
-    the first photo came on the stage."""
-    shot = os.path.join(work, "first.png")
+def play(movie, shot, work):
+    """Plays the movie in the player harness, with the screenshot `shot` taken just after the
+    first photo came on the stage; the harness's results."""
     jobs = os.path.join(work, "jobs.json")
     results = os.path.join(work, "results.json")
     with open(jobs, "w") as f:
@@ -61,7 +60,7 @@ def play(movie, work):
                          capture_output=True, text=True, timeout=300)
     assert run.returncode == 0 and os.path.exists(results), run.stdout + run.stderr
     with open(results) as f:
-        return json.load(f)[0], shot
+        return json.load(f)
 
 
 def selected(acc):
@@ -113,7 +112,11 @@ def main():
         work = os.path.join(desktop.root, "published")
         os.makedirs(work)
         movie = publish(tool, project, work)
-        result, shot = play(movie, work)
+        # The middle of the stage shows the first photo's colour.
+        want = (0, 90, 200)  # make_photos' first colour
+        shot = os.path.join(work, "first.png")
+        [result] = pd.play_until_the_first_photo_is_caught(lambda: play(movie, shot, work),
+                                                           shot, want, 40)
         described = json.dumps(result, indent=1)[:6000]
         assert result["loaded"] and not result.get("failure"), described
         assert not result["errors"], described
@@ -122,10 +125,6 @@ def main():
         assert any(t.startswith("pv:ready 3 ") for t in traces), described
         assert "pv:shown 0" in traces, described
         assert result["screenshots"] and result["screenshots"][0]["ok"], described
-        # The middle of the stage shows the first photo's colour.
-        centre = pd.png_centre(shot)
-        want = (0, 90, 200)  # make_photos' first colour
-        assert all(abs(a - b) <= 40 for a, b in zip(centre, want)), (centre, want, shot)
     print("ok")
 
 

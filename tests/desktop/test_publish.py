@@ -166,10 +166,13 @@ def play(jobs):
 def check_movie_plays(swf, page, screenshot, first_colour):
     """The movie plays with the first photo on its stage (a screenshot a moment after the
     movie says so), and its page, opened from its file, plays it with its own player."""
-    movie, from_page = play([
-        {"swf": swf, "timeMs": 6000, "untilTrace": "pv:shown 1",
-         "screenshots": [{"atMs": 300, "path": screenshot, "afterTrace": "pv:shown 0"}]},
-        {"page": page, "timeMs": 6000, "untilTrace": "pv:shown 0"}])
+    # The plain theme fills the stage with the photo: its middle is the first photo's colour.
+    movie, from_page = pd.play_until_the_first_photo_is_caught(
+        lambda: play([
+            {"swf": swf, "timeMs": 6000, "untilTrace": "pv:shown 1",
+             "screenshots": [{"atMs": 300, "path": screenshot, "afterTrace": "pv:shown 0"}]},
+            {"page": page, "timeMs": 6000, "untilTrace": "pv:shown 0"}]),
+        screenshot, first_colour, 24)
     for result in (movie, from_page):
         described = json.dumps({k: result.get(k) for k in ("swf", "loaded", "failure", "errors",
                                                             "traces")}, indent=1)
@@ -179,9 +182,6 @@ def check_movie_plays(swf, page, screenshot, first_colour):
         assert "pv:shown 0" in result["traces"], described
     shots = movie["screenshots"]
     assert shots and shots[0]["ok"], shots
-    # The plain theme fills the stage with the photo: its middle is the first photo's colour.
-    centre = pd.png_centre(screenshot)
-    assert all(abs(a - b) <= 24 for a, b in zip(centre, first_colour)), (centre, first_colour)
 
 
 # -- the scenarios ---------------------------------------------------------------------------
