@@ -204,10 +204,19 @@ function classify(type, text, result) {
   return 'other';
 }
 
-async function playOne(page, id, job, size, opener) {
+// Ruffle's panic hook prints the panic as a console error ("panicked at file:line:col:" and
+// its message); every later load in the page then fails with "Ruffle is panicking!". (A
+// movie's trace() output is a console log line, so a movie cannot fake one.)
+const isPanic = (text) => /panicked at |Ruffle is panicking/.test(text);
+const isPanicLine = (msg) => msg.type() === 'error' && isPanic(msg.text());
+
+// `watch`, given by a worker for its page, learns which movie the page plays and when that
+// movie is being stopped.
+async function playOne(page, id, job, size, opener, watch) {
   const result = {
     swf: job.swf, loaded: false, traces: [], errors: [], log: [], screenshots: [], failure: '',
   };
+  if (watch) watch.owner = result;
   if (!opener) {
     await page.setViewportSize({ width: Math.max(size.width, 16), height: Math.max(size.height, 16) });
   }
@@ -225,8 +234,10 @@ async function playOne(page, id, job, size, opener) {
     wake = () => { clearTimeout(timer); wake = null; resolve(); };
   });
   const onConsole = (msg) => {
-    if (untilSeen) return;  // nothing after the awaited line is reported
     const text = msg.text();
+    // A worker's page watch reports panics, whenever they come.
+    if (watch && isPanicLine(msg)) return;
+    if (untilSeen) return;  // nothing else after the awaited line is reported
     if (!loadedAt && /Loaded SWF/.test(text)) {
       loadedAt = Date.now();
       result.loaded = true;
@@ -331,10 +342,15 @@ async function playOne(page, id, job, size, opener) {
   } catch (e) {
     result.failure = String(e.message || e);
   } finally {
+    if (watch) watch.stopping = true;
     if (!opener) await page.evaluate(() => stopMovie()).catch(() => {});
     page.off('console', onConsole);
     page.off('pageerror', onPageError);
     if (!opener) await settle(page);
+    if (watch) {
+      watch.owner = null;
+      watch.stopping = false;
+    }
   }
   return result;
 }
@@ -418,17 +434,35 @@ async function playAll(jobs, parallel) {
     const movieJobs = jobs.filter((job) => !job.page).length;
     const worker = async () => {
       if (next >= jobs.length || movieJobs === 0) return;
-      const page = await browser.newPage();
-      await page.goto(`${baseUrl}/play.html`, { waitUntil: 'load' });
-      const warm = await playOne(page, 'warmup', { swf: 'warmup', timeMs: 0, loadTimeoutMs: 180000 },
-                                 { width: 1, height: 1 });
-      if (!warm.loaded) {
-        await page.close().catch(() => {});
-        throw new Error('Ruffle did not start: ' + (warm.failure || '') + ' ' + warm.log.join(' | '));
-      }
-      // A page's first screenshot takes a second or more; take it here, so that it does not
-      // push a movie's first timed screenshots late.
-      await page.screenshot({ timeout: 30000 }).catch(() => {});
+      let page = null;
+      // A panic leaves Ruffle unusable for the rest of its page: every later movie there fails
+      // to load with "Ruffle is panicking!", so the next movie gets a new page. A panic while
+      // a movie plays, before or after its awaited trace, is that movie's error; one while the
+      // player is being taken out of the page is the player's own and only logged.
+      const watch = { owner: null, stopping: false, panicked: false };
+      const openPage = async () => {
+        page = await browser.newPage();
+        watch.panicked = false;
+        page.on('console', (msg) => {
+          if (!isPanicLine(msg)) return;
+          watch.panicked = true;
+          const owner = watch.owner;
+          if (!owner) return;
+          owner.log.push((watch.stopping ? 'panic while the player was removed: ' : 'panic: ') + msg.text());
+          if (!watch.stopping && !owner.errors.some(isPanic)) owner.errors.push('Ruffle panicked: ' + msg.text());
+        });
+        await page.goto(`${baseUrl}/play.html`, { waitUntil: 'load' });
+        const warm = await playOne(page, 'warmup', { swf: 'warmup', timeMs: 0, loadTimeoutMs: 180000 },
+                                   { width: 1, height: 1 });
+        if (!warm.loaded || watch.panicked) {
+          await page.close().catch(() => {});
+          throw new Error('Ruffle did not start: ' + (warm.failure || '') + ' ' + warm.log.join(' | '));
+        }
+        // A page's first screenshot takes a second or more; take it here, so that it does not
+        // push a movie's first timed screenshots late.
+        await page.screenshot({ timeout: 30000 }).catch(() => {});
+      };
+      await openPage();
       while (next < jobs.length) {
         const i = next++;
         if (jobs[i].page) continue;
@@ -437,7 +471,11 @@ async function playAll(jobs, parallel) {
                          screenshots: [], failure: sizes[i].error };
           continue;
         }
-        results[i] = await playOne(page, i, jobs[i], sizes[i]);
+        if (watch.panicked) {
+          await page.close().catch(() => {});
+          await openPage();
+        }
+        results[i] = await playOne(page, i, jobs[i], sizes[i], null, watch);
       }
       await page.close().catch(() => {});
     };
