@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -794,12 +795,41 @@ TEST(TransitionPreview, PlaysTheEffectTheHostChose) {
                            {1900, stem + "_2.png", "pv:preview-done"}};
         jobs.push_back(std::move(job));
     }
-    for (auto& job : jobs)
-        for (auto& shot : job.screenshots) fs::remove(shot.path);
-    std::vector<player::Result> results;
-    std::string error;
-    ASSERT_TRUE(player::PlayAll(jobs, results, &error, 2)) << error;
+    // While the effect runs again, part of the stage shows the other picture: some moment
+    // differs from the picture after the effect.
+    const auto caughtBetween = [](const player::Job& job) {
+        const auto after = showtest::ReadScreenshot(job.screenshots[1].path);
+        if (!after) return false;
+        for (std::size_t k = 2; k < job.screenshots.size(); ++k) {
+            const auto shot = showtest::ReadScreenshot(job.screenshots[k].path);
+            if (shot &&
+                showtest::FractionDifferent(*shot, *after, 0, 0, 320, 240, kTolerance) > 0.05) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto play = [](const std::vector<player::Job>& some, int parallel) {
+        for (const auto& job : some)
+            for (const auto& shot : job.screenshots) fs::remove(shot.path);
+        std::vector<player::Result> played;
+        std::string error;
+        EXPECT_TRUE(player::PlayAll(some, played, &error, parallel)) << error;
+        return played;
+    };
+    std::vector<player::Result> results = play(jobs, 2);
     ASSERT_EQ(results.size(), jobs.size());
+    // A starved browser can take each picture late enough to miss the whole effect: such a
+    // movie is played again on its own, three plays at most, before it is judged.
+    for (int round = 1; round < 3; ++round) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (!results[i].ok() || caughtBetween(jobs[i])) continue;
+            std::cout << "effect " << effects[i]
+                      << ": no picture caught the effect; playing it again" << std::endl;
+            auto again = play({jobs[i]}, 1);
+            if (again.size() == 1) results[i] = std::move(again.front());
+        }
+    }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const player::Result& r = results[i];
         const std::string id = std::to_string(effects[i]);
@@ -812,14 +842,7 @@ TEST(TransitionPreview, PlaysTheEffectTheHostChose) {
         ASSERT_TRUE(after) << "no screenshot after the effect";
         ASSERT_EQ(after->width, 320);
         ASSERT_EQ(after->height, 240);
-        // While the effect runs again, part of the stage shows the other picture.
-        bool between = false;
-        for (std::size_t k = 2; k < jobs[i].screenshots.size(); ++k) {
-            const auto shot = showtest::ReadScreenshot(jobs[i].screenshots[k].path);
-            between |= shot && showtest::FractionDifferent(*shot, *after, 0, 0, 320, 240,
-                                                           kTolerance) > 0.05;
-        }
-        EXPECT_TRUE(between) << "no moment of the effect differs from its end";
+        EXPECT_TRUE(caughtBetween(jobs[i])) << "no moment of the effect differs from its end";
     }
 }
 
