@@ -52,7 +52,6 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     headline_->setFont(bold);
     problems_ = new QListWidget(this);
     problems_->setObjectName(QStringLiteral("PublishProblems"));
-    problems_->setAccessibleName(tr("Problems"));
     problems_->setWordWrap(true);
     problems_->setSelectionMode(QAbstractItemView::NoSelection);
     problems_->setFocusPolicy(Qt::TabFocus);
@@ -90,6 +89,8 @@ void CDlgPublishOK::SetProblems(const QStringList& problems) {
             ? tr("Your slide show has been produced with 1 problem:")
             : tr("Your slide show has been produced with %1 problems:").arg(problems.size()));
     problems_->addItems(problems);
+    // The list is read by the line above it.
+    problems_->setAccessibleName(headline_->text());
     problems_->show();
 }
 

@@ -76,6 +76,9 @@ protected:
                         seen.problems << ok->ProblemList()->item(i)->text();
                     }
                 }
+                if (!seen.problems.isEmpty()) {
+                    Screenshot(&host, QStringLiteral("publish-host-completed-with-problems"));
+                }
                 if (onCompletion) onCompletion(host);
                 QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
             }
@@ -145,6 +148,7 @@ TEST_F(PublishHostTest, CompletionPageCountsAndListsEachProblem) {
               QStringLiteral("Your slide show has been produced with 2 problems:"));
     ASSERT_EQ(page.ProblemList()->count(), 2);
     EXPECT_EQ(page.ProblemList()->item(1)->text(), QStringLiteral("second"));
+    EXPECT_EQ(page.ProblemList()->accessibleName(), page.HeadlineText());
     for (QPushButton* b : {page.ViewButton(), page.OpenFolderButton(), page.UploadButton()}) {
         EXPECT_FALSE(b->isHidden());
     }
