@@ -93,6 +93,10 @@ protected:
         std::string error;
         EXPECT_EQ(made.SaveToFile(ptv, &error), 1) << error;
 
+        // Opened by a program that starts afresh.
+        templates.Clear();
+        templates.SetFolders(GetAppFolder(), dir / "data");
+        EXPECT_TRUE(templates.LoadTemplateClasses());
         EXPECT_EQ(project.LoadFromFile(ptv, &error), 1) << error;
         EXPECT_EQ(FindByXmlName(templates.GetRoot(), "backImage")->GetValueText(), shown)
             << "the opened project lost its background";
