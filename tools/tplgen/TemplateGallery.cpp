@@ -253,13 +253,6 @@ std::vector<Group> Parameters(const GalleryTemplate& t, const Look& look, int cl
 
     Category sound{"Music", "sound", {}};
     sound.items.push_back(Text("Music", "music", 9008, "Background Music"));
-    // The gallery's one masked text, so that every item kind is read, saved and published;
-    // the player reads none, so it is not shown. It sits here because a project's saved
-    // values of a category apply only while the category keeps its number of items: this
-    // one had the least to lose.
-    Item code = Text("Access code", "accessCode", 60, "");
-    code.style = 0;
-    sound.items.push_back(code);
 
     return {Group{"Show", "show", {stage, playback}},
             Group{"Look", "look", {title, captions, thumbs, pictures, sound}}};
