@@ -256,12 +256,16 @@ bool CThemeTemplateManager::SaveProfile(const std::string& path, std::string* er
 }
 
 bool CThemeTemplateManager::WriteFlashParameters(int level, const std::string& resourceFolder,
-                                                 bool hasMusic) {
+                                                 bool hasMusic,
+                                                 const TemplatePictureWriter& writePicture,
+                                                 std::vector<std::string>* problems) {
     TemplateFlashContext context;
     context.appFolder = app_folder_;
     context.resourceFolder = resourceFolder;
     context.resourceFolderName = root_.output_res_folder;
     context.hasMusic = hasMusic;
+    context.writePicture = writePicture;
+    context.problems = problems;
     return root_.WriteFlashElement(level, context);
 }
 

@@ -88,8 +88,11 @@ public:
     bool SaveProfile(const std::string& path, std::string* error = nullptr) const;
 
     // Writes the flash parameters at `level`; file-valued items copy their files into
-    // `resourceFolder`. `hasMusic` says that the project has music whose first file exists.
-    bool WriteFlashParameters(int level, const std::string& resourceFolder, bool hasMusic);
+    // `resourceFolder`. `hasMusic` says that the show has its music file. `writePicture`
+    // writes pictures the player cannot load; what is left out goes to `problems`.
+    bool WriteFlashParameters(int level, const std::string& resourceFolder, bool hasMusic,
+                              const TemplatePictureWriter& writePicture = {},
+                              std::vector<std::string>* problems = nullptr);
     // The same with the project's music list.
     bool WriteFlashParameters(int level, const std::string& resourceFolder);
 

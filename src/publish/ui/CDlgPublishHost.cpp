@@ -46,6 +46,13 @@ QPushButton* MakeButton(const QString& text, const char* name, QWidget* parent) 
     return button;
 }
 
+void Unminimise(QWidget* window) {
+    // Only the minimised flag goes: a maximised window comes back maximised.
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
 }  // namespace
 
 CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
@@ -86,6 +93,7 @@ CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
     connect(closeButton_, &QPushButton::clicked, this, [this] { QDialog::done(Accepted); });
     connect(nextButton_, &QPushButton::clicked, this, &CDlgPublishHost::OnNext);
     connect(uploadButton_, &QPushButton::clicked, this, &CDlgPublishHost::OnUploadClicked);
+    if (QWidget* main = MainWindow()) main->installEventFilter(this);
 }
 
 CDlgPublishHost::~CDlgPublishHost() {
@@ -129,6 +137,33 @@ bool CDlgPublishHost::CallPage(QWidget* page, const char* method) {
         QMetaObject::invokeMethod(page, method);
     }
     return result != 0;
+}
+
+QWidget* CDlgPublishHost::MainWindow() const {
+    return parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+}
+
+void CDlgPublishHost::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    QWidget* main = MainWindow();
+    if (main == nullptr) return;
+    // The host is not hidden when minimised: hiding a dialog ends its modal loop.
+    if (isMinimized()) {
+        if (!main->isMinimized()) main->setWindowState(main->windowState() | Qt::WindowMinimized);
+    } else {
+        Unminimise(main);
+    }
+}
+
+bool CDlgPublishHost::eventFilter(QObject* watched, QEvent* event) {
+    // The main window restored from the task bar (the host has no entry of its own) brings
+    // the host back with it.
+    if (event->type() == QEvent::WindowStateChange && watched == MainWindow() &&
+        !MainWindow()->isMinimized() && isVisible()) {
+        Unminimise(this);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgPublishHost::showEvent(QShowEvent* event) {
@@ -264,7 +299,6 @@ void CDlgPublishHost::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
 
 void CDlgPublishHost::OnPublishDone() {
     const QStringList problems = JoinWork();
-    (void)problems;  // what was left out was reported while the show was made
     if (userCancelled_) {
         // The cancel came too late to stop the show, but the user asked to stop.
         working_ = false;
@@ -284,6 +318,8 @@ void CDlgPublishHost::OnPublishDone() {
             cancelButton_->setEnabled(false);
             closeButton_->setEnabled(true);
             closeButton_->setDefault(true);
+            // What the run left out is told on the page, never passed off as a clean show.
+            completion_->SetProblems(problems);
             ShowPage(completion_);
             break;
     }
