@@ -273,8 +273,7 @@ TEST_F(MusicPagesTest, TheBarsButtonsArePushButtonsToAssistiveTechnology) {
     EXPECT_EQ(strip->role(), QAccessible::ToolBar);
     ASSERT_EQ(strip->childCount(), 3);
     // The two picture buttons go by their tooltips, the third by the words on it.
-    const QStringList names = {"Add background music", "Remove the selected music",
-                               "Get From CD"};
+    const QStringList names = {"Add background music", "Remove the selected music", "Get From CD"};
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* button = strip->child(i);
         ASSERT_NE(button, nullptr);
