@@ -125,7 +125,7 @@ void CDlgBurnDisc::showEvent(QShowEvent* event) {
 }
 
 void CDlgBurnDisc::ScanDevices() {
-    if (scanned_ || scan_.IsRunning()) return;
+    if (scanned_ || scanning_) return;
     const _DISC_SETTINGS& stored = *project_.GetDiscSettings();
     speed_->setCurrentIndex(((stored.nSpeedIndex % 5) + 5) % 5);
     test_->setChecked(stored.bTestBurn != 0);
@@ -133,6 +133,7 @@ void CDlgBurnDisc::ScanDevices() {
     label_->setText(QString::fromUtf8(stored.szLabel));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     waitCursor_ = true;
+    scanning_ = true;
     scan_.Start(makeManager, scanSink_.get(), WM_DEVICE_SCAN_DONE);
 }
 
@@ -147,6 +148,7 @@ bool CDlgBurnDisc::event(QEvent* e) {
 
 void CDlgBurnDisc::OnScanDone() {
     scannedManager_ = scan_.Take();
+    scanning_ = false;
     scanned_ = true;
     if (waitCursor_) QApplication::restoreOverrideCursor();
     waitCursor_ = false;

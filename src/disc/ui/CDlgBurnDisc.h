@@ -58,7 +58,8 @@ public:
     static QString ImageFileEntryText();
 
     bool IsScanned() const { return scanned_; }
-    bool IsScanning() const { return scan_.IsRunning(); }
+    // From the start of the scan until the page has taken its drives.
+    bool IsScanning() const { return scanning_; }
     // The manager of the last Start Burn that passed the checks (the scan's or the image's).
     CDriveManager* BurnManager() const { return burnManager_; }
     CDriveManager* ScannedManager() const { return scanned_ ? scannedManager_.get() : nullptr; }
@@ -102,6 +103,7 @@ private:
     QPushButton* start_ = nullptr;
     QLabel* note_ = nullptr;
     bool scanned_ = false;
+    bool scanning_ = false;
     bool waitCursor_ = false;
     // The scan tells the page through this sink; a page closed while its scan still runs
     // does not wait for it (the scan lets go of the sink first).
