@@ -554,6 +554,10 @@ void CDlgImportAudioCD::OnRipDone(int extracted) {
 
 void CDlgImportAudioCD::OnPlayEnd() {
     playTimer_.stop();
+    // The played time may have been shown after the track's last message.
+    if (TrackStatus(playingRow_).startsWith(QLatin1String("Playing..."))) {
+        SetStatus(playingRow_, QString());
+    }
     playback_->Join();
     playingRow_ = -1;
     mode_ = kIdle;

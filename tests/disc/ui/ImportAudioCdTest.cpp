@@ -355,6 +355,9 @@ TEST_F(ImportAudioCdTest, StopWhilePlayingReturnsAtOnceWithoutWaitingForTheDrive
     QTest::mouseClick(dialog.PlayButton(), Qt::LeftButton);
     ASSERT_EQ(dialog.GetMode(), CDlgImportAudioCD::kPlaying);
     ASSERT_TRUE(gate.reached.WaitFor(20s));
+    // The played time shows while the track plays; the play's end clears it.
+    ASSERT_TRUE(WaitUntil([&] { return dialog.TrackStatus(0).startsWith("Playing...["); }));
+    EXPECT_TRUE(dialog.TrackStatus(0).endsWith("/00:08]")) << dialog.TrackStatus(0).toStdString();
     {
         Watchdog dog(gate, 20s);
         QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
