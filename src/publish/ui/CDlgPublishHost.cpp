@@ -5,6 +5,7 @@
 #include "disc/DiscTree.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
+#include "publish/DiscStartFiles.h"
 #include "publish/PublishMessages.h"
 #include "publish/PublishRun.h"
 #include "publish/ui/CDlgPublishOK.h"
@@ -356,10 +357,17 @@ void CDlgPublishHost::StartDiscThread() {
         discError_.clear();
     }
     disc_ = std::thread([this, settings] {
-        const disc::DiscSources sources{GetAppFolder(), "", ""};
+        // The start page, AUTORUN.INF and the web player are ours; the disc only carries them.
+        const bool show = project_.GetThemeStyle() == 1;
+        const std::string player = GetAppFolder() + "/ruffle";
+        publish::DiscStartFiles start = show ? publish::PrepareShowDiscStart(project_, player)
+                                             : publish::PrepareClassicDiscStart(project_, player);
+        const disc::DiscSources sources{GetAppFolder(),     start.startPage,
+                                        start.autorun,      start.movieScript,
+                                        start.playerFolder, std::move(start.problems)};
         std::unique_ptr<disc::DiscTree> tree =
-            project_.GetThemeStyle() == 1 ? disc::CreateDiscTreeFromFolder(project_, sources)
-                                          : disc::CreateDiscTreeFromSwf(project_, sources);
+            show ? disc::CreateDiscTreeFromFolder(project_, sources)
+                 : disc::CreateDiscTreeFromSwf(project_, sources);
         std::string error;
         disc::BurnDisc(*drive_, tree.get(), settings, sink_, *progressSink_, cancel_, &error);
         std::lock_guard lock(discMutex_);

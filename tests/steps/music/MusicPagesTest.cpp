@@ -343,6 +343,8 @@ TEST_F(MusicPagesTest, TracksRippedFromACdImageJoinTheList) {
         auto* dialog = qobject_cast<discui::CDlgImportAudioCD*>(modal);
         if (!dialog) return;
         QTimer::singleShot(0, dialog, [dialog, &ripped] {
+            // The dialog reads the disc's tracks on a worker.
+            WaitUntil([&] { return !dialog->IsDriveBusy(); });
             QTreeWidget* list = dialog->TrackList();
             for (int r = 0; r < list->topLevelItemCount(); ++r) {
                 list->topLevelItem(r)->setCheckState(0, Qt::Checked);
