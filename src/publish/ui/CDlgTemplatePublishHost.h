@@ -19,6 +19,8 @@ public:
 protected:
     bool StartWork(QStringList& problems) override;
     QStringList JoinWork() override;
+    // Without its player movie or its configuration the show's folder plays nothing.
+    bool WroteShow() const override { return job_.WroteShow(); }
 
 private:
     publish::CJobEventSet events_{1};
