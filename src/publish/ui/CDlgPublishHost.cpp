@@ -389,10 +389,10 @@ void CDlgPublishHost::OnBurnDone(int result) {
 void CDlgPublishHost::OnUploadBegin() {
     MakeUploadPages();
     const bool stored = CallPage(account_, "HasStoredAccount");
-    // While the keyring is read the account page shows so; Next and Upload wait for the
-    // keyring to answer.
+    // While the keyring is read the account page shows so; which page comes first is
+    // decided when it has answered. Next and Upload wait only for a store.
     waitingForAccount_ = CallPage(account_, "IsReading");
-    const bool busy = CallPage(account_, "IsBusy");
+    const bool busy = CallPage(account_, "IsStoring");
     cancelButton_->hide();
     closeButton_->setEnabled(true);
     if (stored && !waitingForAccount_) {
@@ -413,16 +413,26 @@ void CDlgPublishHost::OnUploadBegin() {
 void CDlgPublishHost::OnAccountBusyChanged(bool busy) {
     if (uploadRunning_ || upload_ == nullptr || upload_->isVisible()) return;
     if (!busy && waitingForAccount_) {
-        // The stored account is known now: it decides which page comes first.
+        // The stored account is known now: it decides which page comes first, and a Next
+        // pressed meanwhile is carried out.
         OnUploadBegin();
+        if (nextAfterRead_) {
+            nextAfterRead_ = false;
+            OnNext();
+        }
         return;
     }
-    nextButton_->setEnabled(!busy);
-    uploadButton_->setEnabled(!busy);
+    const bool storing = CallPage(account_, "IsStoring");
+    nextButton_->setEnabled(!storing);
+    uploadButton_->setEnabled(!storing);
 }
 
 void CDlgPublishHost::OnNext() {
-    if (CallPage(account_, "IsBusy")) return;
+    if (CallPage(account_, "IsReading")) {
+        nextAfterRead_ = true;
+        return;
+    }
+    if (CallPage(account_, "IsStoring")) return;
     if (CallPage(account_, "CheckAndApply")) OnUploadBegin();
 }
 

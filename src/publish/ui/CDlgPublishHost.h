@@ -131,6 +131,7 @@ private:
     // The account page is on show while the keyring is read; which page comes first is
     // decided once the answer is there.
     bool waitingForAccount_ = false;
+    bool nextAfterRead_ = false;
 };
 
 }  // namespace publishui

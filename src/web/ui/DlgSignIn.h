@@ -31,6 +31,7 @@ public slots:
     void accept() override;
 
 private:
+    void FitToPage();
     void FocusFirstEmptyField();
 
     CNimbaloID* page_ = nullptr;

@@ -280,15 +280,20 @@ TEST_F(UploadHostTest, WhileTheKeyringIsReadTheAccountPageWaitsThenAStoredAccoun
         EXPECT_NE(keyring.Callers().back(), std::this_thread::get_id());
         ASSERT_TRUE(host.AccountPage()->isVisible());
         EXPECT_TRUE(host.NextButton()->isVisible());
-        EXPECT_FALSE(host.NextButton()->isEnabled());
         EXPECT_FALSE(host.UploadButton()->isVisible());
         EXPECT_TRUE(host.CloseButton()->isEnabled());
         EXPECT_FALSE(Account(host)->IdEdit()->isEnabled());
+        EXPECT_FALSE(Account(host)->PasswordEdit()->isEnabled());
         EXPECT_EQ(Account(host)->KeyringNoteLabel()->text(),
                   QStringLiteral("Reading the keyring..."));
         LoopTicks ticks;
         EXPECT_TRUE(ticks.Turning());
         Screenshot(&host, QStringLiteral("publish-host-reading-keyring"));
+        // Next waits for the answer.
+        ASSERT_TRUE(host.NextButton()->isEnabled());
+        QTest::mouseClick(host.NextButton(), Qt::LeftButton);
+        EXPECT_TRUE(host.AccountPage()->isVisible());
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
 
         keyring.Release();
         ASSERT_TRUE(WaitUntil([&] { return host.InfoPage()->isVisible(); }));
@@ -299,6 +304,32 @@ TEST_F(UploadHostTest, WhileTheKeyringIsReadTheAccountPageWaitsThenAStoredAccoun
         QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
     });
     EXPECT_TRUE(service.Requests().empty());
+}
+
+// A screen reader can fill the disabled fields; what it wrote is not replaced by the answer,
+// and a Next pressed meanwhile applies it once the keyring has answered.
+TEST_F(UploadHostTest, WhatIsTypedWhileTheKeyringIsReadIsKeptAndNextGoesOnAfterwards) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    keyring.HoldLookups();
+    waitForAccount = false;
+    Publish([&](publishui::CDlgPublishHost& host) {
+        ASSERT_TRUE(keyring.WaitForHeldCall());
+        ASSERT_TRUE(host.AccountPage()->isVisible());
+        Account(host)->IdEdit()->setText(QStringLiteral("anna"));
+        Account(host)->PasswordEdit()->setText(QStringLiteral("secret"));
+        QTest::mouseClick(host.NextButton(), Qt::LeftButton);
+        keyring.Release();
+        ASSERT_TRUE(WaitUntil([&] { return host.InfoPage()->isVisible(); }));
+        EXPECT_EQ(Account(host)->IdEdit()->text(), QStringLiteral("anna"));
+        ASSERT_TRUE(WaitUntil([&] { return host.UploadButton()->isEnabled(); }));
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(keyring.secrets[web::kAccountPasswordValue], "secret");
+    std::string id, password;
+    project.GetAccount(id, password);
+    EXPECT_EQ(id, "anna");
+    EXPECT_EQ(password, "secret");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
 }
 
 TEST_F(UploadHostTest, AStoreUnderWayKeepsUploadDisabledUntilTheKeyringHasIt) {
@@ -313,6 +344,7 @@ TEST_F(UploadHostTest, AStoreUnderWayKeepsUploadDisabledUntilTheKeyringHasIt) {
         ASSERT_TRUE(host.InfoPage()->isVisible());
         EXPECT_TRUE(host.UploadButton()->isVisible());
         EXPECT_FALSE(host.UploadButton()->isEnabled());
+        EXPECT_FALSE(host.NextButton()->isVisible());
         QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
         EXPECT_FALSE(host.UploadPage()->isVisible());
         LoopTicks ticks;
