@@ -419,9 +419,9 @@ bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
         CZipWriter writer(zipPath, base.string(), true);
         if (!writer.IsOpen()) return fail("The archive " + zipPath + " cannot be created.");
         const fs::path archive = fs::absolute(zipPath, ec);
+        // What there is to pack, so that the progress can say how far it got.
+        std::uint64_t total = 0;
         if (progress) {
-            // What there is to pack, so that the progress can say how far it got.
-            std::uint64_t total = 0;
             std::vector<std::string> unread;
             AddFolderToZip(
                 [&total](const fs::path& file, const std::string&) {

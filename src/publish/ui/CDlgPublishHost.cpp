@@ -126,6 +126,7 @@ void CDlgPublishHost::EndUploadPage() {
 }
 
 bool CDlgPublishHost::CallPage(QWidget* page, const char* method) {
+    if (page == nullptr) return false;  // the upload pages are made when an upload begins
     const QByteArray signature = QByteArray(method) + "()";
     if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return false;
     int result = 1;
@@ -428,6 +429,7 @@ void CDlgPublishHost::OnAccountBusyChanged(bool busy) {
 }
 
 void CDlgPublishHost::OnNext() {
+    if (account_ == nullptr) return;
     if (CallPage(account_, "IsReading")) {
         nextAfterRead_ = true;
         return;
@@ -437,7 +439,7 @@ void CDlgPublishHost::OnNext() {
 }
 
 void CDlgPublishHost::OnUploadClicked() {
-    if (CallPage(account_, "IsBusy")) return;
+    if (account_ == nullptr || CallPage(account_, "IsBusy")) return;
     if (!CallPage(account_, "CheckAndApply")) {
         ShowPage(account_);
         uploadButton_->hide();
