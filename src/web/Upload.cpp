@@ -230,7 +230,8 @@ void CUploadJob::Finish(UploadOutcome outcome, const std::string& failure, std::
 }
 
 bool CUploadJob::PrepareFiles() {
-    SetStatus(kTextPacking);
+    // A template show is packed into one archive; a classic movie only needs its thumbnail.
+    SetStatus(settings_.themeStyle == 1 ? kTextPacking : kTextPreparing);
     auto lastShown = std::chrono::steady_clock::now();
     const UploadProgressCheck progress = [&](std::uint64_t done, std::uint64_t total) {
         const auto now = std::chrono::steady_clock::now();

@@ -51,6 +51,7 @@ inline constexpr const char* kTextNothingToSend = "No file contents to be sent";
 inline constexpr const char* kTextInProgress = "Uploading in progress, please stop it first!";
 inline constexpr const char* kCaptionUploadFailed = "Upload Failed";
 inline constexpr const char* kTextPacking = "Packing the slide show for the upload...";
+inline constexpr const char* kTextPreparing = "Preparing the upload...";
 // The log's last line after a stop.
 inline constexpr const char* kLogStoppedEarly = "Upload stopped before anything was sent.\n";
 inline constexpr const char* kLogStopped =

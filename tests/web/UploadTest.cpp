@@ -699,6 +699,7 @@ TEST_F(UploadTest, StopWhileTheFilesAreMadeSendsNothing) {
     std::atomic<bool> preparing{false};
     std::atomic<bool> toldToStop{false};
     web::UploadSettings settings = Settings({});
+    settings.themeStyle = 1;
     settings.prepare = [&](std::vector<std::string>& files,
                            const web::UploadProgressCheck& progress, std::string*) {
         preparing = true;
