@@ -11,6 +11,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
+#include "publish/DiscStartFiles.h"
 #include "publish/HeadlessPublish.h"
 
 #include <chrono>
@@ -148,7 +149,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const disc::DiscSources sources{GetAppFolder(), "", temp.Path() + "temp/"};
+    const std::string player = GetAppFolder() + "/ruffle";
+    const std::string discTemp = temp.Path() + "temp/";
+    publish::DiscStartFiles discStart =
+        project.GetThemeStyle() == 0 ? publish::PrepareClassicDiscStart(project, player, discTemp)
+                                     : publish::PrepareShowDiscStart(project, player, discTemp);
+    const disc::DiscSources sources{GetAppFolder(),         discStart.startPage,
+                                    discStart.autorun,      discStart.movieScript,
+                                    discStart.playerFolder, std::move(discStart.problems)};
     auto tree = project.GetThemeStyle() == 0 ? disc::CreateDiscTreeFromSwf(project, sources)
                                              : disc::CreateDiscTreeFromFolder(project, sources);
     const Clock::time_point treeAt = Clock::now();

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 #include "app/AboutDlg.h"
 #include "app/OrbaliaDialog.h"
 #include "app/ShellPrompts.h"
@@ -47,6 +49,24 @@ CPictavoApp::~CPictavoApp() {
     }
 }
 
+bool CPictavoApp::FindProgramFolder() {
+    const platform::AppFolderLookup lookup = platform::FindAppFolder();
+    if (!lookup.folder.empty() && platform::IsAppFolder(lookup.folder)) return true;
+    // Without its data the window would open with no pictures and no themes, and say nothing.
+    QString text = QStringLiteral(
+        "Pictavo Professional cannot find its program folder (themes, transitions, pictures). "
+        "It looked in:");
+    for (const std::string& folder : lookup.tried) {
+        text += QStringLiteral("\n") + QString::fromStdString(folder);
+    }
+    text += QStringLiteral(
+        "\nInstall the program again, or set PICTAVO_APP_FOLDER to its data folder.");
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    prompts_->Tell(nullptr, text, QString::fromLatin1(kAppName), QMessageBox::Critical);
+    return false;
+}
+
 bool CPictavoApp::InitInstance() {
     // Caches first: the pages that the main window builds draw thumbnails from them.
     image::CreateImageCaches();
@@ -74,6 +94,7 @@ bool CPictavoApp::InitInstance() {
 }
 
 int CPictavoApp::Run() {
+    if (!FindProgramFolder()) return 1;
     InitInstance();
     mainWindow_->exec();
     return ExitInstance() ? 0 : 1;

@@ -28,9 +28,13 @@ public:
     explicit CPictavoApp(std::unique_ptr<CShellPrompts> prompts = {});
     ~CPictavoApp() override;
 
+    // Looks for the program folder. Without one, says which folders were looked in (a message
+    // box, and the same on standard error) and returns false: the program cannot run.
+    bool FindProgramFolder();
     // Prepares everything and shows the main window (maximised, on the photo step).
     bool InitInstance();
-    // InitInstance, the main window's run until it closes, ExitInstance. The exit code.
+    // FindProgramFolder, InitInstance, the main window's run until it closes, ExitInstance.
+    // The exit code.
     int Run();
     // Frees the caches and saves the settings and the recent files; false when the settings
     // could not be saved (the user has been told).

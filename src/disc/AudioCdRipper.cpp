@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace disc {
 
@@ -51,12 +53,46 @@ bool WriteHeader(std::FILE* f, std::uint64_t bytes) {
            std::fwrite(header.data(), 1, header.size(), f) == header.size();
 }
 
+// Path blocks on their way to a window: a block that nobody took is freed by DropRippedPath.
+std::mutex blocksMutex;
+std::set<std::uintptr_t>& Blocks() {
+    static std::set<std::uintptr_t> blocks;
+    return blocks;
+}
+
 }  // namespace
+
+std::uintptr_t MakeRippedPathBlock(const std::string& path) {
+    auto block = std::make_unique<std::string>(path);
+    const auto handle = reinterpret_cast<std::uintptr_t>(block.get());
+    std::lock_guard lock(blocksMutex);
+    Blocks().insert(handle);
+    block.release();
+    return handle;
+}
 
 std::string TakeRippedPath(std::uintptr_t wParam) {
     if (wParam == 0) return {};
+    {
+        std::lock_guard lock(blocksMutex);
+        Blocks().erase(wParam);
+    }
     std::unique_ptr<std::string> block(reinterpret_cast<std::string*>(wParam));
-    return *block;
+    return std::move(*block);
+}
+
+std::size_t RippedPathsInFlight() {
+    std::lock_guard lock(blocksMutex);
+    return Blocks().size();
+}
+
+bool DropRippedPath(std::uintptr_t wParam) {
+    {
+        std::lock_guard lock(blocksMutex);
+        if (wParam == 0 || Blocks().erase(wParam) == 0) return false;
+    }
+    delete reinterpret_cast<std::string*>(wParam);
+    return true;
 }
 
 int WavWriterThread(_RIP_JOB& job, const std::string& tempFolder, std::string* path) {
@@ -119,6 +155,7 @@ bool CRipController::Start(const RipSettings& settings, std::vector<RipTrack> tr
     cancel_.Reset();
     finished_.Reset();
     extracted_ = 0;
+    failed_ = 0;
     thread_ = std::thread(&CRipController::Run, this, settings, std::move(tracks));
     return true;
 }
@@ -160,21 +197,22 @@ void CRipController::Run(RipSettings settings, std::vector<RipTrack> tracks) {
         const std::uint64_t expected =
             static_cast<std::uint64_t>(track.end - track.start) * kCddaSectorSize + 44;
         const bool whole = !path.empty() && std::filesystem::file_size(path, ec) == expected;
+        const auto row = static_cast<std::uintptr_t>(track.index);
         if (read != 0 || writer != 0 || !whole) {
-            // A cancel that came after the last sector still counts as a cancel for the user.
-            if (read == 0 && writer != 0 && cancel_.IsSet() && settings.dialog) {
-                settings.dialog->Post(WM_RIP_CANCELLED, static_cast<std::uintptr_t>(track.index),
-                                      0);
+            // The track's last word comes after both threads ended, so no progress the reader
+            // posted before it stopped can stand over it. A cancel that came after the last
+            // sector still counts as a cancel for the user.
+            const bool cancelled = cancel_.IsSet();
+            if (!cancelled) ++failed_;
+            if (settings.dialog) {
+                settings.dialog->Post(cancelled ? WM_RIP_CANCELLED : WM_RIP_READ_ERROR, row, 0);
             }
             break;
         }
         ++extracted_;
-        if (settings.dialog) {
-            settings.dialog->Post(WM_RIP_TRACK_DONE, static_cast<std::uintptr_t>(track.index), 0);
-        }
+        if (settings.dialog) settings.dialog->Post(WM_RIP_TRACK_DONE, row, 0);
         if (settings.notify) {
-            settings.notify->Post(settings.notifyMessage,
-                                  reinterpret_cast<std::uintptr_t>(new std::string(path)), 0);
+            settings.notify->Post(settings.notifyMessage, MakeRippedPathBlock(path), 0);
         }
     }
     if (settings.dialog) settings.dialog->Post(WM_RIP_ALL_DONE, 0, extracted_);

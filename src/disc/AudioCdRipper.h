@@ -31,8 +31,15 @@ struct RipSettings {
     std::uint32_t notifyMessage = 0;
 };
 
+// The block a rip notification carries in wParam: a heap copy of the file's path.
+std::uintptr_t MakeRippedPathBlock(const std::string& path);
 // The path a rip notification carries; frees the block. Empty for a null wParam.
 std::string TakeRippedPath(std::uintptr_t wParam);
+// Frees a block made by MakeRippedPathBlock that nobody took (its message was dropped on
+// the way, or its window is gone); nothing for a block already taken. True when it freed one.
+bool DropRippedPath(std::uintptr_t wParam);
+// How many blocks made by MakeRippedPathBlock are still on their way.
+std::size_t RippedPathsInFlight();
 
 // Writes the samples arriving through the job's pipe into a new WAV file of the rip folder,
 // named after the job's title ("Track 03.wav", or "Track 03 (2).wav" when that name is taken:
@@ -45,7 +52,9 @@ int WavWriterThread(_RIP_JOB& job, const std::string& tempFolder, std::string* p
 // Rips tracks one after another on a controller thread: per track a CD reader and a WAV
 // writer joined by a 1 MiB pipe. A file reaches the notify target only when both ended well
 // and every sector was written; the run stops at the first track that failed or was
-// cancelled. WM_RIP_ALL_DONE's lParam is the number of tracks extracted.
+// cancelled. Each track's last message, posted once both threads ended, is WM_RIP_TRACK_DONE,
+// WM_RIP_READ_ERROR or WM_RIP_CANCELLED. WM_RIP_ALL_DONE's lParam is the number of tracks
+// extracted.
 class CRipController {
 public:
     CRipController() = default;
@@ -61,6 +70,8 @@ public:
     platform::ManualResetEvent& Finished() { return finished_; }
     void Join();
     int Extracted() const { return extracted_; }
+    // Tracks that failed (not cancelled) in the last run.
+    int Failed() const { return failed_; }
 
 private:
     void Run(RipSettings settings, std::vector<RipTrack> tracks);
@@ -70,6 +81,7 @@ private:
     platform::ManualResetEvent writerDone_{true};
     platform::ManualResetEvent finished_{true};
     int extracted_ = 0;
+    int failed_ = 0;
     std::thread thread_;
 };
 

@@ -57,8 +57,12 @@ int CddaReaderThread(_RIP_JOB& job, CDriveManager* manager) {
                 Post(job, WM_RIP_READ_ERROR, 0);
                 return -1;
             }
-            // A reader that left (the player stopped) does not stop the track being read.
-            if (job.pipe) (void)job.pipe->WriteAll(buffer.data(), request.size);
+            // A player that left does not stop the track being read; a WAV writer that left
+            // has failed (and said why), so nothing more of the track can be kept.
+            if (job.pipe && !job.pipe->WriteAll(buffer.data(), request.size) &&
+                job.mode == _RIP_JOB::kRip) {
+                return -1;
+            }
             done += n;
             if (done % 75 == 0) {
                 if (job.mode == _RIP_JOB::kRip) {

@@ -2,10 +2,8 @@
 
 #include "disc/DiscRules.h"
 #include "document/AlbumProject.h"
-#include "platform/AtomicFile.h"
-#include "publish/ClassicHtmlPage.h"
-#include "publish/WebPlayerData.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -110,51 +108,6 @@ bool DiscTree::AddFolderToDiscTree(const std::string& folder, DiscNode* parent, 
     return ok;
 }
 
-std::string BuildMovieStartPage(std::string_view title, std::string_view movie, int width,
-                                int height) {
-    const std::string safeTitle = publish::EscapeHtml(title);
-    const std::string w = std::to_string(width > 0 ? width : 640);
-    const std::string h = std::to_string(height > 0 ? height : 480);
-    const std::string address = publish::AddressOfPath(movie);
-    std::string page;
-    page += "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n";
-    page += "<title>" + safeTitle + "</title>\r\n";
-    page +=
-        "<style>body{margin:0;background:#000;display:flex;align-items:center;"
-        "justify-content:center;min-height:100vh}#show{width:" +
-        w + "px;height:" + h + "px}</style>\r\n";
-    // The movie travels as a data script beside it, so the page plays from the disc's files.
-    page += publish::WebPlayerScripts({address + ".js"}, 0);
-    page += "</head>\r\n<body>\r\n<div id=\"show\"></div>\r\n<script>\r\n";
-    page += "window.RufflePlayer = window.RufflePlayer || {};\r\n";
-    page += "window.addEventListener('load', function () {\r\n";
-    page += "  var player = window.RufflePlayer.newest().createPlayer();\r\n";
-    page += "  player.style.width = '" + w + "px';\r\n  player.style.height = '" + h + "px';\r\n";
-    page += "  document.getElementById('show').appendChild(player);\r\n";
-    page += "  var api = typeof player.ruffle === 'function' ? player.ruffle() : player;\r\n";
-    page += "  api.load({url: " + publish::JsStringLiteral(address) +
-            ", allowScriptAccess: false});\r\n";
-    page += "});\r\n</script>\r\n</body>\r\n</html>\r\n";
-    return page;
-}
-
-std::string BuildShowStartPage(std::string_view title, std::string_view page) {
-    const std::string safeTitle = publish::EscapeHtml(title);
-    const std::string address = publish::AddressOfPath(page);
-    const std::string target = publish::EscapeHtml(address);
-    std::string html;
-    html += "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n";
-    html += "<title>" + safeTitle + "</title>\r\n";
-    // The script keeps the address's query (such as "?trace") for the show's page; the
-    // refresh is for browsers without scripts.
-    html += "<script>location.replace(" + publish::JsStringLiteral(address) +
-            " + location.search);</script>\r\n";
-    html += "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\">\r\n";
-    html += "</head>\r\n<body>\r\n<p><a href=\"" + target + "\">" + safeTitle + "</a></p>\r\n";
-    html += "</body>\r\n</html>\r\n";
-    return html;
-}
-
 namespace {
 
 std::string FolderWithSlash(std::string folder) {
@@ -162,34 +115,17 @@ std::string FolderWithSlash(std::string folder) {
     return folder;
 }
 
-std::string PlayerSource(const DiscSources& sources) {
-    return sources.playerFolder.empty() ? FolderWithSlash(sources.appFolder) + kPlayerFolderName
-                                        : sources.playerFolder;
-}
-
 // Start page, icon and AUTORUN.INF: the same on both kinds of disc.
-void AddStartFiles(DiscTree& tree, const CAlbumProject& project, const DiscSources& sources,
-                   const std::string& startPage) {
-    const std::string temp =
-        FolderWithSlash(sources.tempFolder.empty() ? project.GetTempFolder() : sources.tempFolder);
-    std::string why;
-    const std::string startPath = temp + kStartPageName;
-    if (!platform::WriteFileAtomically(startPath, startPage, &why)) {
-        tree.AddProblem("The start page cannot be written: " + why);
-    } else {
-        tree.AddFile(nullptr, kStartPageName, startPath);
+void AddStartFiles(DiscTree& tree, const DiscSources& sources) {
+    if (!sources.startPage.empty()) {
+        tree.AddFile(nullptr, fs::path(sources.startPage).filename().string(), sources.startPage);
     }
     const std::string app = FolderWithSlash(sources.appFolder);
     std::error_code ec;
     // The icon is only for systems that read AUTORUN.INF; a program folder without one
     // still makes a disc that plays.
     if (fs::is_regular_file(app + kIconName, ec)) tree.AddFile(nullptr, kIconName, app + kIconName);
-    std::string autorun;
-    if (publish::WriteAutorunInf(temp, kStartPageName, &autorun, &why)) {
-        tree.AddFile(nullptr, "AUTORUN.INF", autorun);
-    } else {
-        tree.AddProblem(why);
-    }
+    if (!sources.autorun.empty()) tree.AddFile(nullptr, "AUTORUN.INF", sources.autorun);
 }
 
 void AddPhotos(DiscTree& tree, CAlbumProject& project) {
@@ -205,32 +141,19 @@ void AddPhotos(DiscTree& tree, CAlbumProject& project) {
 
 }  // namespace
 
-// The disc carries the web player the show's folder carries, as the publish run wrote it; a
-// folder published without one gets it now, so that every disc plays from its own files.
 std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project,
                                                 const DiscSources& sources) {
     auto tree = std::make_unique<DiscTree>();
     const std::string movie = project.GetSwfFileName();
     const std::string output = FolderWithSlash(project.GetOutputFolder());
-    std::string why;
-    if (tree->AddFile(nullptr, movie, output + movie)) {
-        // Written again each time: the movie may have been published since.
-        if (publish::WriteFileDataScript(output + movie, &why)) {
-            tree->AddFile(nullptr, movie + ".js", output + movie + ".js");
-        } else {
-            tree->AddProblem("The movie cannot travel with the disc's player: " + why);
-        }
+    if (tree->AddFile(nullptr, movie, output + movie) && !sources.movieScript.empty()) {
+        tree->AddFile(nullptr, movie + ".js", sources.movieScript);
     }
-    int width = 0, height = 0;
-    project.GetMovieSize(width, height);
-    AddStartFiles(*tree, project, sources,
-                  BuildMovieStartPage(project.GetTitle(), movie, width, height));
-    if (publish::HasWebPlayer(output) ||
-        publish::WriteWebPlayer(PlayerSource(sources), output, &why)) {
+    for (const std::string& problem : sources.problems) tree->AddProblem(problem);
+    AddStartFiles(*tree, sources);
+    if (!sources.playerFolder.empty()) {
         DiscNode* folder = tree->AddFolder(nullptr, kPlayerFolderName);
-        tree->AddFolderToDiscTree(output + kPlayerFolderName, folder, true);
-    } else {
-        tree->AddProblem(why);
+        tree->AddFolderToDiscTree(sources.playerFolder, folder, true);
     }
     AddPhotos(*tree, project);
     return tree;
@@ -239,15 +162,9 @@ std::unique_ptr<DiscTree> CreateDiscTreeFromSwf(CAlbumProject& project,
 std::unique_ptr<DiscTree> CreateDiscTreeFromFolder(CAlbumProject& project,
                                                    const DiscSources& sources) {
     auto tree = std::make_unique<DiscTree>();
-    AddStartFiles(*tree, project, sources,
-                  BuildShowStartPage(project.GetTitle(), project.GetHtmlFileName()));
-    const std::string album = project.GetAlbumFolder();
-    std::vector<std::string> problems;
-    if (!publish::HasWebPlayer(album)) {
-        publish::AddWebPlayerToShowFolder(PlayerSource(sources), album, problems);
-    }
-    for (std::string& problem : problems) tree->AddProblem(std::move(problem));
-    tree->AddFolderToDiscTree(album, nullptr, true);
+    for (const std::string& problem : sources.problems) tree->AddProblem(problem);
+    AddStartFiles(*tree, sources);
+    tree->AddFolderToDiscTree(project.GetAlbumFolder(), nullptr, true);
     AddPhotos(*tree, project);
     return tree;
 }

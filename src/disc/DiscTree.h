@@ -55,26 +55,20 @@ private:
     int renames_ = 0;
 };
 
-// The page at the disc's root that plays the show, and the web player's folder beside it.
-inline constexpr const char* kStartPageName = "Pictavo.html";
 inline constexpr const char* kPlayerFolderName = "ruffle";
 inline constexpr const char* kIconName = "Pictavo.ico";
 
-// Where the disc builders find what is not in the project.
+// What the disc carries besides the show. The start page, AUTORUN.INF and the web player are
+// the publish side's files: the caller makes them and hands them over, the tree only puts
+// them on the disc.
 struct DiscSources {
-    std::string appFolder;     // the program folder: Pictavo.ico and the web player
-    std::string playerFolder;  // the web player's files, for a show folder published without
-                               // them; empty = appFolder + "/ruffle"
-    std::string tempFolder;    // AUTORUN.INF and the start page are written here; empty =
-                               // the project's temporary folder
+    std::string appFolder;     // the program folder, with Pictavo.ico
+    std::string startPage;     // the page that plays the show, at the root under its own name
+    std::string autorun;       // AUTORUN.INF; empty: left out
+    std::string movieScript;   // classic disc: the movie's data script, beside the movie
+    std::string playerFolder;  // classic disc: the web player, put on the disc as "ruffle/"
+    std::vector<std::string> problems;  // what the caller could not make: problems of the tree
 };
-
-// A start page that plays `movie` (a file beside it, with its data script) with the web
-// player in "ruffle/" beside it.
-std::string BuildMovieStartPage(std::string_view title, std::string_view movie, int width,
-                                int height);
-// A start page that opens the template show's own page `page`.
-std::string BuildShowStartPage(std::string_view title, std::string_view page);
 
 // The classic disc: the movie and its data script, the start page, the icon, AUTORUN.INF, the
 // player and, when the disc settings ask for it, the photos. Problems() says what is missing.

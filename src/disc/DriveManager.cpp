@@ -1,6 +1,7 @@
 #include "disc/DriveManager.h"
 
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 #include <cdio/mmc.h>
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
@@ -21,6 +22,11 @@ namespace {
 std::mutex engineMutex;
 bool engineRunning = false;
 
+std::mutex cdioMutex;
+std::once_flag cdioReady;
+
+void QuietCdioLog(cdio_log_level_t, const char*) {}
+
 void CopyText(char (&target)[100], std::string_view text) {
     const std::size_t n = std::min(text.size(), sizeof target - 1);
     std::memcpy(target, text.data(), n);
@@ -34,6 +40,7 @@ class CdioAudioDevice : public AudioDevice {
 public:
     explicit CdioAudioDevice(CdIo_t* cdio) : cdio_(cdio) {}
     ~CdioAudioDevice() override {
+        auto lock = LockCdio();
         if (cdio_) cdio_destroy(cdio_);
     }
     CdioAudioDevice(const CdioAudioDevice&) = delete;
@@ -42,6 +49,7 @@ public:
     bool Read(ReadCommand command, _CDDA_READ_REQUEST& request) override {
         if (!cdio_ || !request.buffer || request.size < request.count * kCddaSectorSize)
             return false;
+        auto lock = LockCdio();
         if (command == ReadCommand::ReadCd) {
             return cdio_read_audio_sectors(cdio_, request.buffer, request.start, request.count) ==
                    DRIVER_OP_SUCCESS;
@@ -58,6 +66,7 @@ public:
     bool ReadToc(CdToc& toc) override {
         toc = CdToc{};
         if (!cdio_) return false;
+        auto lock = LockCdio();
         const track_t first = cdio_get_first_track_num(cdio_);
         const track_t count = cdio_get_num_tracks(cdio_);
         if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return false;
@@ -79,6 +88,7 @@ public:
 
     bool Eject() override {
         if (!cdio_) return false;
+        auto lock = LockCdio();
         // libcdio closes the device when it ejects.
         const bool ok = cdio_eject_media(&cdio_) == DRIVER_OP_SUCCESS;
         return ok;
@@ -90,13 +100,6 @@ private:
 
 bool IsStdioAddress(const std::string& address) {
     return address.rfind("stdio:", 0) == 0;
-}
-
-std::unique_ptr<AudioDevice> OpenCdio(const std::string& name) {
-    if (IsStdioAddress(name)) return nullptr;
-    CdIo_t* cdio = cdio_open(name.c_str(), DRIVER_UNKNOWN);
-    if (!cdio) return nullptr;
-    return std::make_unique<CdioAudioDevice>(cdio);
 }
 
 void FillFromBurnInfo(_DRIVE_INFO& record, const burn_drive_info& info,
@@ -132,6 +135,23 @@ void FillFromBurnInfo(_DRIVE_INFO& record, const burn_drive_info& info,
 }
 
 }  // namespace
+
+std::unique_lock<std::mutex> LockCdio() {
+    std::unique_lock lock(cdioMutex);
+    std::call_once(cdioReady, [] {
+        cdio_log_set_handler(QuietCdioLog);
+        cdio_init();
+    });
+    return lock;
+}
+
+std::unique_ptr<AudioDevice> OpenCdioDevice(const std::string& name) {
+    if (IsStdioAddress(name)) return nullptr;
+    auto lock = LockCdio();
+    CdIo_t* cdio = cdio_open(name.c_str(), DRIVER_UNKNOWN);
+    if (!cdio) return nullptr;
+    return std::make_unique<CdioAudioDevice>(cdio);
+}
 
 std::array<std::uint8_t, 12> BuildReadCommand(ReadCommand command, std::int32_t lba,
                                               std::uint32_t count, int* length) {
@@ -221,7 +241,7 @@ void ShutdownBurningEngine() {
     disc::engineRunning = false;
 }
 
-CDriveManager::CDriveManager() : audioOpener_(disc::OpenCdio) {}
+CDriveManager::CDriveManager() : audioOpener_(disc::OpenCdioDevice) {}
 
 CDriveManager::~CDriveManager() = default;
 
@@ -265,8 +285,10 @@ int CDriveManager::EnumerateDevices() {
             burn_drive_release(info[0].drive, 0);
             burn_drive_info_free(info);
         } else {
+            auto lock = disc::LockCdio();
             CdIo_t* cdio = cdio_open(address.c_str(), DRIVER_UNKNOWN);
             if (!cdio) {
+                lock.unlock();
                 // An image that is there but cannot be opened (a CUE naming a missing BIN)
                 // stays listed, so the reader of its TOC can say why it gives no tracks.
                 std::error_code ec;
@@ -281,6 +303,7 @@ int CDriveManager::EnumerateDevices() {
             cdio_hwinfo_t hw{};
             const bool known = cdio_get_hwinfo(cdio, &hw);
             cdio_destroy(cdio);
+            lock.unlock();
             disc::CopyText(record->name, address);
             disc::CopyText(record->vendor, known ? hw.psz_vendor : "");
             disc::CopyText(

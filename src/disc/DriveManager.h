@@ -98,6 +98,16 @@ private:
     burn::burn_drive_info* info_;
 };
 
+// libcdio keeps process-wide state that two threads must not use at once (its driver table,
+// and its log, which aborts the program when two threads write to it together): every call
+// into it holds this lock. The first call also gives libcdio a quiet log (its own ends the
+// program on an error message).
+std::unique_lock<std::mutex> LockCdio();
+
+// Opens a drive or a CUE/BIN image for reading audio through libcdio (the manager's own way);
+// null when it cannot be opened or is a burning library's "stdio:" address.
+std::unique_ptr<AudioDevice> OpenCdioDevice(const std::string& name);
+
 // Makes the burning and image libraries ready once per process; false with `error` when
 // they cannot start.
 bool StartBurningEngine(std::string* error = nullptr);

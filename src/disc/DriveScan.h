@@ -1,7 +1,10 @@
 #pragma once
 
+#include "disc/AudioCdMessages.h"
 #include "platform/Event.h"
+#include "platform/MessageSink.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -11,28 +14,50 @@ class CDriveManager;
 namespace disc {
 
 // How every scan prepares its new drive manager before listing drives; the tests and the
-// headless commands put disc images in and the system's drives out.
+// headless commands put disc images in and the system's drives out. Without one, a scan
+// lists the machine's drives and then the audio-CD image that the setting "AudioCdImage"
+// names (the path of a CUE sheet), so that a disc image can be imported like a disc.
 using DriveSetup = std::function<void(CDriveManager&)>;
 void SetDriveSetup(DriveSetup setup);
+inline constexpr const char* kAudioCdImageSetting = "AudioCdImage";
+
+// Joins `thread` on a thread of its own, so that an owner that goes away never waits for
+// work that is still running (a drive that takes seconds to answer).
+void JoinInBackground(std::thread thread);
+// Waits until every thread handed to JoinInBackground has ended and been joined.
+void WaitForBackgroundJoins();
 
 // Lists the machine's optical drives on a thread of its own (a real drive can take seconds to
-// answer). The owner waits on Finished() while its window keeps working, then takes the
-// manager, with drive 0 selected when there is one.
+// answer). The owner is told by a message, or waits on Finished() while its window keeps
+// working, then takes the manager, with drive 0 selected when there is one. An owner that
+// goes away while the scan runs does not wait for it: the scan ends on its own, tells nobody,
+// and its thread is joined in the background.
 class CDriveScan {
 public:
-    CDriveScan() = default;
+    using Factory = std::function<std::unique_ptr<CDriveManager>()>;
+
+    CDriveScan();
     ~CDriveScan();
     CDriveScan(const CDriveScan&) = delete;
     CDriveScan& operator=(const CDriveScan&) = delete;
 
-    void Start();
-    platform::ManualResetEvent& Finished() { return finished_; }
+    // Starts a scan of a manager from `factory` (none: a new one prepared by the drive
+    // setup). When it has ended, `done` (if any) gets `message` with the number of drives
+    // found in wParam. A scan still running is left to end on its own.
+    void Start(Factory factory = {}, platform::MessageSink* done = nullptr,
+               std::uint32_t message = WM_DRIVESCAN_DONE);
+    bool IsRunning() const { return thread_.joinable() && !Finished().IsSet(); }
+    // Set when the last scan started has ended (and before any scan).
+    platform::ManualResetEvent& Finished() const;
     // After Finished: the manager (null before or when taken already).
     std::unique_ptr<CDriveManager> Take();
 
 private:
-    platform::ManualResetEvent finished_{true};
-    std::unique_ptr<CDriveManager> manager_;
+    struct State;
+    // Lets a running scan go: it tells nobody, and its thread is joined in the background.
+    void Abandon();
+
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -22,18 +22,66 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
+// `folder` + "/" + `name`, without a doubled slash below the root.
+std::string Child(const std::string& folder, const char* name) {
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
 }  // namespace
 
-std::string GetAppFolder() {
+namespace platform {
+
+std::string InstalledDataFolder() {
+    return WithoutTrailingSlash(PICTAVO_INSTALL_DATA_DIR);
+}
+
+std::vector<std::string> AppFolderCandidates(const std::string& executable,
+                                             const std::string& installed) {
+    std::vector<std::string> folders;
+    if (!executable.empty()) {
+        // bin/pictavo: the prefix (or the build tree) is the folder above bin/.
+        const std::string prefix = ParentFolder(ParentFolder(executable));
+        folders.push_back(Child(prefix, "data"));
+        folders.push_back(Child(Child(prefix, "share"), "pictavo-professional"));
+    }
+    const std::string configured = WithoutTrailingSlash(installed);
+    bool known = false;
+    for (const std::string& folder : folders) known = known || folder == configured;
+    if (!configured.empty() && !known) folders.push_back(configured);
+    return folders;
+}
+
+bool IsAppFolder(const std::string& folder) {
+    return RegularFileExists(folder + "/theme/theme.xml");
+}
+
+AppFolderLookup FindAppFolderFor(const std::string& executable, const std::string& installed) {
+    AppFolderLookup lookup;
+    lookup.tried = AppFolderCandidates(executable, installed);
+    for (const std::string& folder : lookup.tried) {
+        if (IsAppFolder(folder)) {
+            lookup.folder = folder;
+            break;
+        }
+    }
+    return lookup;
+}
+
+AppFolderLookup FindAppFolder() {
     if (const char* overrideFolder = std::getenv("PICTAVO_APP_FOLDER");
         overrideFolder && overrideFolder[0] != '\0') {
-        return WithoutTrailingSlash(overrideFolder);
+        AppFolderLookup lookup;
+        lookup.folder = WithoutTrailingSlash(overrideFolder);
+        lookup.tried.push_back(lookup.folder);
+        return lookup;
     }
-    const std::string exe = platform::GetExecutablePath();
-    if (!exe.empty()) {
-        const std::string prefix = ParentFolder(ParentFolder(exe));
-        const std::string buildData = (prefix == "/" ? "" : prefix) + "/data";
-        if (platform::FolderExists(buildData)) return buildData;
-    }
-    return WithoutTrailingSlash(PICTAVO_INSTALL_DATA_DIR);
+    return FindAppFolderFor(GetExecutablePath(), InstalledDataFolder());
+}
+
+}  // namespace platform
+
+std::string GetAppFolder() {
+    platform::AppFolderLookup lookup = platform::FindAppFolder();
+    // Without data anywhere the start-up has said so; what reads the folder then finds nothing.
+    return lookup.folder.empty() ? platform::InstalledDataFolder() : std::move(lookup.folder);
 }

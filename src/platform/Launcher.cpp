@@ -122,15 +122,27 @@ bool OpenWithDesktop(const std::string& target, std::string* error) {
         if (error) *error = decision.reason;
         return false;
     }
-    std::string opener = FindInPath("xdg-open");
+    const std::string opener = FindInPath("xdg-open");
     if (opener.empty()) {
         if (error) *error = "xdg-open not found in PATH";
         return false;
     }
+    return StartProgram({opener, target}, error);
+}
+
+bool StartProgram(const std::vector<std::string>& command, std::string* error) {
+    if (command.empty() || command[0].empty() || command[0][0] != '/') {
+        if (error) *error = "no program to start";
+        return false;
+    }
+    const std::string& program = command[0];
+    const std::string name = program.substr(program.find_last_of('/') + 1);
     // Everything the children use is prepared before fork: between fork and exec only
     // async-signal-safe calls are made.
-    std::string argument = target;
-    std::vector<char*> argv = {opener.data(), argument.data(), nullptr};
+    std::vector<std::string> arguments = command;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -141,11 +153,11 @@ bool OpenWithDesktop(const std::string& target, std::string* error) {
         const int saved = errno;
         ::close(report[0]);
         ::close(report[1]);
-        if (error) *error = std::string("cannot start xdg-open: ") + std::strerror(saved);
+        if (error) *error = "cannot start " + name + ": " + std::strerror(saved);
         return false;
     }
     if (child == 0) {
-        // The intermediate child leaves at once, so xdg-open is nobody's zombie.
+        // The intermediate child leaves at once, so the program is nobody's zombie.
         const pid_t grandchild = ::fork();
         if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
         ::setsid();
@@ -170,14 +182,59 @@ bool OpenWithDesktop(const std::string& target, std::string* error) {
     } while (n < 0 && errno == EINTR);
     ::close(report[0]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        if (error) *error = "cannot start xdg-open";
+        if (error) *error = "cannot start " + name;
         return false;
     }
     if (n == static_cast<ssize_t>(sizeof failure)) {
-        if (error) *error = "cannot run " + opener + ": " + std::strerror(failure);
+        if (error) *error = "cannot run " + program + ": " + std::strerror(failure);
         return false;
     }
     return true;
+}
+
+std::vector<std::string> FindVolumeControl() {
+    struct Candidate {
+        const char* desktop;  // a name of XDG_CURRENT_DESKTOP, or null for any desktop
+        std::vector<const char*> command;
+    };
+    static const std::vector<Candidate> kCandidates = {
+        {"GNOME", {"gnome-control-center", "sound"}},
+        {"Unity", {"gnome-control-center", "sound"}},
+        {"KDE", {"systemsettings", "kcm_pulseaudio"}},
+        {"MATE", {"mate-volume-control"}},
+        {"X-Cinnamon", {"cinnamon-settings", "sound"}},
+        {"LXQt", {"pavucontrol-qt"}},
+        {nullptr, {"pavucontrol"}},
+        {nullptr, {"pavucontrol-qt"}},
+        {nullptr, {"pwvucontrol"}},
+        {nullptr, {"mate-volume-control"}},
+    };
+    // XDG_CURRENT_DESKTOP is a colon-separated list of names.
+    const char* current = std::getenv("XDG_CURRENT_DESKTOP");
+    std::vector<std::string> desktops;
+    for (std::string_view rest = current ? current : ""; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        desktops.emplace_back(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    auto tryCandidate = [](const Candidate& candidate) -> std::vector<std::string> {
+        std::string path = FindInPath(candidate.command.front());
+        if (path.empty()) return {};
+        std::vector<std::string> argv = {path};
+        argv.insert(argv.end(), candidate.command.begin() + 1, candidate.command.end());
+        return argv;
+    };
+    for (const std::string& desktop : desktops) {
+        for (const Candidate& candidate : kCandidates) {
+            if (candidate.desktop == nullptr || desktop != candidate.desktop) continue;
+            if (auto argv = tryCandidate(candidate); !argv.empty()) return argv;
+        }
+    }
+    for (const Candidate& candidate : kCandidates) {
+        if (candidate.desktop != nullptr) continue;
+        if (auto argv = tryCandidate(candidate); !argv.empty()) return argv;
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,5 +26,15 @@ LaunchDecision CheckLaunchTarget(const std::string& target);
 // argument vector, no shell, in its own session and is not waited for. False with `error`
 // when the target is refused or xdg-open cannot be started.
 bool OpenWithDesktop(const std::string& target, std::string* error = nullptr);
+
+// Starts the program `argv[0]` (an absolute path) with the arguments that follow, with an
+// argument vector, no shell, in its own session, and does not wait for it. False with
+// `error` when it cannot be started.
+bool StartProgram(const std::vector<std::string>& argv, std::string* error = nullptr);
+
+// The desktop's volume control, found through PATH when asked: the sound settings of the
+// desktop named by XDG_CURRENT_DESKTOP first, then the common mixers. The argument vector to
+// start it (its full path first); empty when the machine has none.
+std::vector<std::string> FindVolumeControl();
 
 }  // namespace platform

@@ -1,9 +1,29 @@
 #include "publish/BackgroundMusic.h"
 
+#include "audio/AudioItem.h"
+
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 namespace publish {
+
+std::vector<std::string> UsableMusicFiles(const std::vector<std::string>& files,
+                                          std::vector<std::string>& leftOut) {
+    std::vector<std::string> usable;
+    for (const std::string& path : files) {
+        std::error_code ec;
+        _AUDIO_FILE_INFO info;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            leftOut.push_back("The music file " + path + " cannot be found; it was left out.");
+        } else if (GetAudioFileInfo(path, &info) == 0) {
+            leftOut.push_back("The music file " + path + " cannot be read; it was left out.");
+        } else {
+            usable.push_back(path);
+        }
+    }
+    return usable;
+}
 
 int TotalShowSeconds(const std::vector<_PHOTO_LIST_NODE*>& photos) {
     long long total = 0;

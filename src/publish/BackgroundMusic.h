@@ -30,6 +30,12 @@ struct MusicJob {
     int sampleRate = 44100;                 // already a rate the movie can declare
 };
 
+// The files of a music list that a decoder opens, in order. Each other one is named in
+// `leftOut` with why: a file that is gone or cannot be read would otherwise be skipped
+// without a word, or encoded as silence.
+std::vector<std::string> UsableMusicFiles(const std::vector<std::string>& files,
+                                          std::vector<std::string>& leftOut);
+
 // Encodes the settings' music list into the temporary folder's music file at `sampleRate`
 // (audio::EncodeMusicFile) and waits for it. True when the file was written whole; `seconds`
 // is the music's length (the show's length when the music is cut or repeated to fit). False

@@ -6,7 +6,9 @@
 #include "document/template/ThemeTemplateItemKinds.h"
 #include "document/template/ThemeTemplateManager.h"
 #include "platform/XMLElement.h"
+#include "publish/BackgroundMusic.h"
 #include "publish/HtmlTemplateEngine.h"
+#include "publish/PlayablePicture.h"
 #include "publish/PublishMessages.h"
 #include "publish/RenderQueue.h"
 #include "publish/WebPlayerData.h"
@@ -44,6 +46,13 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 bool IsEmptyEntry(const _PHOTO_LIST_NODE* node) {
     return !node || node->szPath[0] == '\0';
+}
+
+// A file this run failed to write again goes, so that an earlier run's copy (a preview folder
+// is used again and again) never passes for this run's.
+void RemoveStale(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::remove(path, ec);
 }
 
 // Adds the folder's files below `archiveFolder`, sub-folders recursively, in name order.
@@ -121,6 +130,8 @@ int COutputJob::Start(const COutputJobParams& params) {
     {
         std::lock_guard lock(mutex_);
         problems_.clear();
+        wroteMovie_ = false;
+        wroteConfig_ = false;
     }
     thread_ = std::thread([this] { ThreadProc(); });
     return 1;
@@ -141,6 +152,11 @@ std::string COutputJob::GetOutputFolder() const {
 std::vector<std::string> COutputJob::Problems() const {
     std::lock_guard lock(mutex_);
     return problems_;
+}
+
+bool COutputJob::WroteShow() const {
+    std::lock_guard lock(mutex_);
+    return wroteMovie_ && wroteConfig_;
 }
 
 void COutputJob::Problem(std::string text) {
@@ -200,8 +216,16 @@ void COutputJob::EncodeMusic() {
     Post(WM_PUBLISH_MUSIC, 0, 0);
     const std::string folder = ResourceFolder();
     CreateFolderTree(folder);
+    const std::string output =
+        folder + PlainName(params_.templateManager->GetRoot()->GetMusicFileName());
+    std::vector<std::string> leftOut;
     audio::MusicEncodeJob job;
-    job.files = project.GetMusicList();
+    job.files = UsableMusicFiles(project.GetMusicList(), leftOut);
+    for (std::string& problem : leftOut) Problem(std::move(problem));
+    if (job.files.empty()) {
+        RemoveStale(output);  // the configuration names music only when there is some
+        return;
+    }
     job.fitToShow = project.bTruncateMusic != 0;
     job.showSeconds = project.GetTotalDuration();
     // The player streams the file: a rate every player can play, the highest not above the
@@ -209,13 +233,14 @@ void COutputJob::EncodeMusic() {
     job.sampleRate = audio::MovieMusicSampleRate(project.GetSampleRate());
     job.channels = project.GetStereo() ? 2 : 1;
     job.bitrate = project.GetBitrate();
-    job.outputPath = folder + PlainName(params_.templateManager->GetRoot()->GetMusicFileName());
+    job.outputPath = output;
     job.cancel = params_.stopEvent;
     job.sink = params_.notify;
     int seconds = 0;
     std::string error;
-    if (!audio::EncodeMusicFile(job, seconds, &error) && !IsStopRequested()) {
-        Problem("The background music was left out: " + error);
+    if (!audio::EncodeMusicFile(job, seconds, &error)) {
+        RemoveStale(output);
+        if (!IsStopRequested()) Problem("The background music was left out: " + error);
     }
 }
 
@@ -230,6 +255,10 @@ void COutputJob::CopySwfAndPages() {
         Problem("The template names no player movie.");
     } else if (!CopyFileIntoFolder(player, folder_, swfName, false, &error)) {
         Problem("The template's player movie was not copied: " + error);
+        RemoveStale(folder_ + swfName);
+    } else {
+        std::lock_guard lock(mutex_);
+        wroteMovie_ = true;
     }
     if (params_.preview) return;
 
@@ -336,10 +365,19 @@ void COutputJob::WriteXmlConfig() {
     std::string resources = ResourceFolder();
     while (resources.size() > 1 && resources.back() == '/') resources.pop_back();
     CreateFolderTree(resources);
-    const std::vector<std::string>& music = project.GetMusicList();
+    // Music is named only when the show has it: encoded by this run, or by the preview before
+    // for the same list (a failed encode removes the file).
     std::error_code ec;
-    const bool hasMusic = !music.empty() && fs::is_regular_file(music.front(), ec);
+    const bool hasMusic =
+        !project.GetMusicList().empty() &&
+        fs::is_regular_file(WithTrailingSlash(resources) + PlainName(root.GetMusicFileName()), ec);
     const bool thumbs = root.IsThumbnailsOn();
+    const int quality = project.GetJpegQuality();
+    const TemplatePictureWriter writePicture =
+        [quality](const std::string& source, const std::string& folder, std::string& why) {
+            return WritePictureAsJpeg(source, folder, quality, why);
+        };
+    std::vector<std::string> leftOut;
     int transition = 0, showDefault = 0;
     project.GetDurations(transition, showDefault);
 
@@ -348,7 +386,7 @@ void COutputJob::WriteXmlConfig() {
     {
         CXMLElement top(0, "flash_parameters", false);
         top.WriteStartTag();
-        templates.WriteFlashParameters(1, resources, hasMusic);
+        templates.WriteFlashParameters(1, resources, hasMusic, writePicture, &leftOut);
         CXMLElement album(1, "album", false);
         album.WriteStartTag();
         const CAlbumProject::PhotoList& photos = project.GetPhotoList();
@@ -375,6 +413,7 @@ void COutputJob::WriteXmlConfig() {
         album.Close();
         top.Close();
     }
+    for (std::string& problem : leftOut) Problem(std::move(problem));
     if (IsStopRequested()) {
         XMLResetBuffer();
         return;
@@ -382,7 +421,11 @@ void COutputJob::WriteXmlConfig() {
     std::string error;
     if (!XMLFlushToFile(folder_ + name, &error)) {
         Problem("The slide-show configuration was not written: " + error);
+        RemoveStale(folder_ + name);
+        return;
     }
+    std::lock_guard lock(mutex_);
+    wroteConfig_ = true;
 }
 
 bool COutputJob::ZipOutput(const std::string& zipPath, std::string* why,

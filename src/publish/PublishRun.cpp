@@ -158,6 +158,8 @@ bool ClassicPublishRun::Start(platform::MessageSink& progress, platform::Event& 
         if (!problem.empty()) startProblems_.push_back(problem);
     }
     if (!startProblems_.empty()) return false;
+    // Music that cannot be used is left out, and said so, rather than encoded as silence.
+    ctx.settings.musicList = UsableMusicFiles(ctx.settings.musicList, startProblems_);
     // The run works in a folder of its own inside the temporary folder, so runs sharing that
     // folder (or the user's files in it) cannot read, overwrite or delete each other's files.
     std::string error;

@@ -179,8 +179,10 @@ class Desktop:
             print(f"desktop files kept in {self.root}", file=sys.stderr)
 
     # -- the program ----------------------------------------------------------------------
-    def start_program(self, program=None, data=None, args=()):
-        """Starts the program and waits for its main window in the accessibility tree."""
+    def start_program(self, program=None, data=None, args=(), without=()):
+        """Starts the program and waits for its first window in the accessibility tree.
+        `without` names environment variables it starts without (as a user's shell would
+        start it: no PICTAVO_APP_FOLDER, no web engine flags)."""
         program = program or os.environ["PICTAVO_PROGRAM"]
         data = data or os.environ.get("PICTAVO_APP_FOLDER")
         env = dict(self.env)
@@ -191,6 +193,8 @@ class Desktop:
         env["QT_QPA_PLATFORMTHEME"] = "qt6ct-none"
         if data:
             env["PICTAVO_APP_FOLDER"] = data
+        for name in without:
+            env.pop(name, None)
         runs = sum(1 for n, _ in self._procs if n.startswith("pictavo"))
         wrapper = os.environ.get("PICTAVO_DESKTOP_WRAPPER", "").split()
         proc = self._spawn(f"pictavo{runs}", [*wrapper, program, *args], env=env)
@@ -217,6 +221,46 @@ class Desktop:
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "5", "--clearmodifiers", text)
+
+    def grab(self, x, y, width, height, step=1):
+        """What the screen shows in a rectangle: rows of (r, g, b), every `step`-th pixel of
+        every `step`-th row (read from the X server with libX11)."""
+        import ctypes
+        import ctypes.util
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise DesktopError(f"cannot open the display {self.env['DISPLAY']}")
+        try:
+            z_pixmap, all_planes = 2, 0xFFFFFFFF
+            image = x11.XGetImage(display, x11.XDefaultRootWindow(display), x, y, width, height,
+                                  all_planes, z_pixmap)
+            if not image:
+                raise DesktopError(f"no picture of {width}x{height} at {x},{y}")
+            try:
+                rows = []
+                for row in range(0, height, step):
+                    line = []
+                    for col in range(0, width, step):
+                        p = x11.XGetPixel(image, col, row)
+                        line.append(((p >> 16) & 255, (p >> 8) & 255, p & 255))
+                    rows.append(line)
+                return rows
+            finally:
+                x11.XDestroyImage(image)
+        finally:
+            x11.XCloseDisplay(display)
 
 
 class Program:

@@ -13,12 +13,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
 
-# The movie views' web engine refuses to start as root inside its sandbox.
-_flags = os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "")
-if os.geteuid() == 0 and "--no-sandbox" not in _flags.split():
-    os.environ["QTWEBENGINE_CHROMIUM_FLAGS"] = (_flags + " --no-sandbox").strip()
-
-THEME_STEP = "Step 2 : Select slideshow theme and flash settings"
+# The step bar's second button, as its picture reads.
+THEME_STEP = "2 Theme Style, music, settings"
 THEME = "Sunflower"
 TITLE = "Summer at the lake"
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -9,10 +9,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
 
-ADD_FOLDER = "Add all photos in selected folder"
-REMOVE = "Delete selected photo(s) from current project"
-ROTATE_CW = "Rotate photo(s) clockwise 90 degree"
-PROPERTIES = "Show photo properties panel"
+# The strips' buttons go by what they read; their tooltips describe them.
+ADD_FOLDER = "Add Folder"
+REMOVE = "Remove"
+ROTATE_CW = "Right"
+PROPERTIES = "Properties"
+DESCRIPTIONS = {ADD_FOLDER: "Add all photos in selected folder",
+                REMOVE: "Delete selected photo(s) from current project",
+                ROTATE_CW: "Rotate photo(s) clockwise 90 degree",
+                PROPERTIES: "Show photo properties panel"}
 
 
 def timeline_names(program):
@@ -30,7 +35,10 @@ def main():
         pd.write_project(project, [first])
 
         program = desktop.start_program()
-        main_window = program.window("Pictavo Professional v4.02")
+        program.window("Pictavo Professional v4.02")
+        for caption, tooltip in DESCRIPTIONS.items():
+            button = program.find("push button", caption)
+            assert button.description == tooltip, (caption, button.description)
 
         # Open the project with Ctrl+O and the file dialog.
         program.keyboard_to_main_window()

@@ -22,7 +22,8 @@ import pictavo_desktop as pd  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PLAYER = os.path.join(HERE, "..", "player", "play.mjs")
-PUBLISH_STEP = "Step 3 : Build slideshow, upload or burn disc"
+# The step bar's third button, as its picture reads.
+PUBLISH_STEP = "3 Publish Build, upload or burn"
 MOVIE_ONLY = "Create Flash File Only"
 DISC = "Make a Gift/Presentation CD/DVD"
 DONE = "Congratulations! Your slide show has been produced successfully."

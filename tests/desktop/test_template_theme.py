@@ -13,8 +13,9 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
 
-THEME_STEP = "Step 2 : Select slideshow theme and flash settings"
-ADVANCED = "Advanced Theme [ XML driven, external photos ]"
+# The strips' buttons, as their pictures read.
+THEME_STEP = "2 Theme Style, music, settings"
+ADVANCED = "Advanced Theme XML driven, external photos"
 TEMPLATE = "Party"
 TAGLINE = "Harbour Lights 2026"
 
@@ -85,9 +86,6 @@ def main():
                                 (320, 240))
         project = os.path.join(home, "show.ptv")
         pd.write_project(project, photos)
-        # The preview's movie view runs the web engine, which wants no sandbox as root.
-        if os.geteuid() == 0:
-            desktop.env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--no-sandbox"
 
         program = desktop.start_program()
         program.open_project(project)

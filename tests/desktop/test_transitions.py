@@ -10,13 +10,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
 
-# The movie views' web engine refuses to start as root inside its sandbox.
-_flags = os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "")
-if os.geteuid() == 0 and "--no-sandbox" not in _flags.split():
-    os.environ["QTWEBENGINE_CHROMIUM_FLAGS"] = (_flags + " --no-sandbox").strip()
-
 FADE_IN = 29
-TRANSITIONS_TAB = "Show transition effect panel"
+TRANSITIONS_TAB = "Transitions"
 
 
 def saved_effects(path):

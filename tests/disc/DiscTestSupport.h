@@ -1,7 +1,9 @@
 #pragma once
 
 #include "../support/ScopedTemp.h"
+#include "disc/DiscTree.h"
 #include "document/AlbumProject.h"
+#include "publish/DiscStartFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +90,31 @@ inline std::unique_ptr<CAlbumProject> MakeClassicProject(const std::string& root
     }
     project->GetDiscSettings()->bSaveOriginalPhotos = savePhotos ? 1 : 0;
     return project;
+}
+
+// What the publish side hands the disc tree: the start page, AUTORUN.INF and the web player
+// (from `player`, or the program folder's "ruffle/"), made ready as a publish run does.
+inline disc::DiscSources ClassicSources(const CAlbumProject& project, const std::string& app,
+                                        const std::string& player = {}) {
+    publish::DiscStartFiles start =
+        publish::PrepareClassicDiscStart(project, player.empty() ? app + "/ruffle" : player);
+    return {app,
+            start.startPage,
+            start.autorun,
+            start.movieScript,
+            start.playerFolder,
+            std::move(start.problems)};
+}
+inline disc::DiscSources ShowSources(const CAlbumProject& project, const std::string& app,
+                                     const std::string& player = {}) {
+    publish::DiscStartFiles start =
+        publish::PrepareShowDiscStart(project, player.empty() ? app + "/ruffle" : player);
+    return {app,
+            start.startPage,
+            start.autorun,
+            start.movieScript,
+            start.playerFolder,
+            std::move(start.problems)};
 }
 
 }  // namespace disctest

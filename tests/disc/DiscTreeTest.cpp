@@ -78,7 +78,7 @@ TEST(DiscTree, ClassicLayoutWithNumberedPhotos) {
     auto project = disctest::MakeClassicProject(temp.Path(), 3, true);
     project->SetTitle("Summer <2026>");
     project->SetSwfFileName("myalbum.swf");
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     EXPECT_EQ(Names(*tree->Root()),
               (std::vector<std::string>{"myalbum.swf", "myalbum.swf.js", "Pictavo.html",
@@ -105,7 +105,7 @@ TEST(DiscTree, ClassicLayoutWithNumberedPhotos) {
     EXPECT_EQ(tree->Root()->Find("AUTORUN.INF")->source, temp / "temp/AUTORUN.INF");
 
     project->GetDiscSettings()->bSaveOriginalPhotos = 0;
-    auto without = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto without = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     EXPECT_EQ(without->Root()->Find("photos"), nullptr);
 }
 
@@ -114,7 +114,7 @@ TEST(DiscTree, PhotosStopAtTheFirstMissingOne) {
     const std::string app = disctest::MakeAppFolder(temp.Path());
     auto project = disctest::MakeClassicProject(temp.Path(), 4, true);
     std::filesystem::remove(project->GetPhotoList()[1]->szPath);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_EQ(tree->Problems().size(), 1u);
     EXPECT_NE(tree->Problems()[0].find(project->GetPhotoList()[1]->szPath), std::string::npos);
     EXPECT_EQ(Names(*tree->Root()->Find("photos")),
@@ -125,7 +125,7 @@ TEST(DiscTree, MissingMovieOrPlayerIsAProblem) {
     testsupport::ScopedTempFolder temp("disc-tree");
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
     std::filesystem::remove(temp / "out/myalbum.swf");
-    auto tree = CreateDiscTreeFromSwf(*project, {temp / "noapp", "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, temp / "noapp"));
     ASSERT_EQ(tree->Problems().size(), 2u) << tree->Problems().front();
     EXPECT_NE(tree->Problems()[0].find("myalbum.swf"), std::string::npos);
     EXPECT_NE(tree->Problems()[1].find("web player"), std::string::npos);
@@ -146,7 +146,7 @@ TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
               "<HTML><BODY><OBJECT data=\"../show.swf\"></OBJECT></BODY>");
     WriteText(album + "/res/plain.html", "<html><body>text</body></html>");
     WriteText(album + "/images/1.jpg", "1");
-    auto tree = CreateDiscTreeFromFolder(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromFolder(*project, disctest::ShowSources(*project, app));
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     EXPECT_EQ(Names(*tree->Root()),
               (std::vector<std::string>{"Pictavo.html", "Pictavo.ico", "AUTORUN.INF", "show.html",
@@ -180,7 +180,7 @@ TEST(DiscTree, TemplateLayoutPutsTheShowAtTheRoot) {
 
     // A second disc of the same folder finds the player there and changes nothing.
     const auto before = std::filesystem::last_write_time(album + "/show.html");
-    auto again = CreateDiscTreeFromFolder(*project, {app, "", ""});
+    auto again = CreateDiscTreeFromFolder(*project, disctest::ShowSources(*project, app));
     ASSERT_TRUE(again->Problems().empty()) << again->Problems().front();
     EXPECT_EQ(std::filesystem::last_write_time(album + "/show.html"), before);
 }
@@ -207,4 +207,35 @@ TEST(DiscTree, LongNamesAreShortenedToJolietLengthKeepingTheExtension) {
     EXPECT_EQ(disc::Utf16Length(umlauts), 46u);
     EXPECT_EQ(names[3], "a");
     EXPECT_EQ(disc::FitName("\xC3\xA4\xC3\xA4\xC3\xA4", ".x", 4), "\xC3\xA4\xC3\xA4.x");
+}
+
+// The disc's start page, AUTORUN.INF and web player come from the caller (the publish side):
+// the tree puts what it is handed on the disc, writes nothing itself, and reports the
+// caller's problems as its own.
+TEST(DiscTree, StartFilesComeFromTheCaller) {
+    testsupport::ScopedTempFolder temp("disc-tree");
+    auto project = disctest::MakeClassicProject(temp.Path(), 0, false);
+    WriteText(temp / "made/Start.html", "<html>start</html>");
+    WriteText(temp / "made/player/ruffle.js", "// player");
+    WriteText(temp / "made/myalbum.swf.js", "// movie");
+    DiscSources sources;
+    sources.appFolder = temp / "noapp";
+    sources.startPage = temp / "made/Start.html";
+    sources.movieScript = temp / "made/myalbum.swf.js";
+    sources.playerFolder = temp / "made/player";
+    sources.problems = {"The start files were made in a hurry"};
+    auto tree = CreateDiscTreeFromSwf(*project, sources);
+    EXPECT_EQ(Names(*tree->Root()),
+              (std::vector<std::string>{"myalbum.swf", "myalbum.swf.js", "Start.html", "ruffle/"}));
+    EXPECT_EQ(tree->Root()->Find("Start.html")->source, temp / "made/Start.html");
+    EXPECT_EQ(Names(*tree->Root()->Find("ruffle")), std::vector<std::string>{"ruffle.js"});
+    EXPECT_EQ(tree->Problems(), std::vector<std::string>{"The start files were made in a hurry"});
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "temp"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "out/ruffle"));
+
+    // Without a start page or AUTORUN.INF handed over, the template disc has the show only.
+    WriteText(project->GetAlbumFolder() + "/show.html", "<html></html>");
+    auto show = CreateDiscTreeFromFolder(*project, {temp / "noapp", "", "", "", "", {}});
+    EXPECT_EQ(Names(*show->Root()), std::vector<std::string>{"show.html"});
+    EXPECT_TRUE(show->Problems().empty());
 }

@@ -120,4 +120,71 @@ TEST_F(LauncherTest, RefusedTargetsAndAMissingOpenerAreReported) {
     EXPECT_NE(error.find("xdg-open"), std::string::npos);
 }
 
+// The volume control is looked for on PATH each time: the current desktop's own first, then a
+// common mixer; none gives an empty command.
+TEST_F(LauncherTest, VolumeControlIsTheDesktopsOwnFirstThenACommonMixer) {
+    struct Case {
+        std::vector<std::string> programs;  // on PATH
+        const char* desktop;                // XDG_CURRENT_DESKTOP, null: unset
+        std::vector<std::string> expected;  // after the program's folder
+    };
+    const Case cases[] = {
+        {{}, nullptr, {}},
+        {{"pavucontrol"}, nullptr, {"pavucontrol"}},
+        {{"pavucontrol", "gnome-control-center"},
+         "ubuntu:GNOME",
+         {"gnome-control-center", "sound"}},
+        {{"pavucontrol", "systemsettings"}, "KDE", {"systemsettings", "kcm_pulseaudio"}},
+        // The desktop's own is missing: a common mixer.
+        {{"pavucontrol-qt"}, "GNOME", {"pavucontrol-qt"}},
+        {{"gnome-control-center"}, "XFCE", {}},
+        {{"mate-volume-control", "pavucontrol"}, "MATE", {"mate-volume-control"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        const std::string bin = temp_ / ("bin" + std::to_string(n++));
+        std::filesystem::create_directories(bin);
+        for (const std::string& program : c.programs) {
+            std::ofstream(bin + "/" + program) << "#!/bin/sh\n";
+            ::chmod((bin + "/" + program).c_str(), 0755);
+        }
+        env.Set("PATH", bin);
+        if (c.desktop) {
+            env.Set("XDG_CURRENT_DESKTOP", c.desktop);
+        } else {
+            env.Unset("XDG_CURRENT_DESKTOP");
+        }
+        std::vector<std::string> expected = c.expected;
+        if (!expected.empty()) expected[0] = bin + "/" + expected[0];
+        EXPECT_EQ(platform::FindVolumeControl(), expected) << (c.desktop ? c.desktop : "-");
+    }
+}
+
+TEST_F(LauncherTest, StartProgramPassesEachArgumentAsItIsWithoutAShell) {
+    const std::string record = temp_ / "args.txt";
+    {
+        std::ofstream script(temp_ / "record");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << ".part'\n/bin/mv '"
+               << record << ".part' '" << record << "'\n";
+    }
+    ::chmod((temp_ / "record").c_str(), 0755);
+    std::string error;
+    ASSERT_TRUE(platform::StartProgram({temp_ / "record", "sound", "a b;$(touch pwned)"}, &error))
+        << error;
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(record);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "2\nsound\na b;$(touch pwned)\n");
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "pwned"));
+
+    EXPECT_FALSE(platform::StartProgram({}, &error));
+    EXPECT_FALSE(platform::StartProgram({"record"}, &error));  // not a full path
+    EXPECT_FALSE(platform::StartProgram({temp_ / "missing"}, &error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ QMessageBox::StandardButton Box(QWidget* owner, QMessageBox::Icon icon, const st
 }  // namespace
 
 CDlgBurnDisc::CDlgBurnDisc(CAlbumProject& project, QWidget* parent)
-    : QWidget(parent), project_(project) {
+    : QWidget(parent), project_(project), scanSink_(std::make_unique<app::QtMessageSink>(this)) {
     setObjectName(QStringLiteral("CDlgBurnDisc"));
     app::GetUIDataManager().RegisterWindow(QStringLiteral("CDlgBurnDisc"), this);
     makeManager = [] { return std::make_unique<CDriveManager>(); };
@@ -111,7 +111,6 @@ CDlgBurnDisc::CDlgBurnDisc(CAlbumProject& project, QWidget* parent)
 }
 
 CDlgBurnDisc::~CDlgBurnDisc() {
-    if (scanThread_.joinable()) scanThread_.join();
     if (g_pDriveManager.load() == scannedManager_.get()) g_pDriveManager = nullptr;
     if (waitCursor_) QApplication::restoreOverrideCursor();
 }
@@ -126,7 +125,7 @@ void CDlgBurnDisc::showEvent(QShowEvent* event) {
 }
 
 void CDlgBurnDisc::ScanDevices() {
-    if (scanned_ || scanThread_.joinable()) return;
+    if (scanned_ || scanning_) return;
     const _DISC_SETTINGS& stored = *project_.GetDiscSettings();
     speed_->setCurrentIndex(((stored.nSpeedIndex % 5) + 5) % 5);
     test_->setChecked(stored.bTestBurn != 0);
@@ -134,17 +133,8 @@ void CDlgBurnDisc::ScanDevices() {
     label_->setText(QString::fromUtf8(stored.szLabel));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     waitCursor_ = true;
-    ManagerFactory factory = makeManager;
-    app::QtMessageSink sink(this);
-    scanThread_ = std::thread([this, factory, sink]() mutable {
-        std::unique_ptr<CDriveManager> manager = factory();
-        manager->EnumerateDevices();
-        {
-            std::lock_guard lock(scanMutex_);
-            pending_ = std::move(manager);
-        }
-        sink.Post(WM_DEVICE_SCAN_DONE, 0, 0);
-    });
+    scanning_ = true;
+    scan_.Start(makeManager, scanSink_.get(), WM_DEVICE_SCAN_DONE);
 }
 
 bool CDlgBurnDisc::event(QEvent* e) {
@@ -157,11 +147,8 @@ bool CDlgBurnDisc::event(QEvent* e) {
 }
 
 void CDlgBurnDisc::OnScanDone() {
-    if (scanThread_.joinable()) scanThread_.join();
-    {
-        std::lock_guard lock(scanMutex_);
-        scannedManager_ = std::move(pending_);
-    }
+    scannedManager_ = scan_.Take();
+    scanning_ = false;
     scanned_ = true;
     if (waitCursor_) QApplication::restoreOverrideCursor();
     waitCursor_ = false;

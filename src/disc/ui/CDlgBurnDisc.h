@@ -1,16 +1,15 @@
 #pragma once
 
 #include "disc/DiscRules.h"
+#include "disc/DriveScan.h"
 
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 class CAlbumProject;
 class CDriveManager;
@@ -19,6 +18,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace app {
+class QtMessageSink;
+}  // namespace app
 
 namespace discui {
 
@@ -41,6 +44,7 @@ public:
     using ImagePathChooser = std::function<std::optional<std::string>(const std::string& start)>;
 
     explicit CDlgBurnDisc(CAlbumProject& project, QWidget* parent = nullptr);
+    // Never waits for a drive scan that still runs: it ends on its own.
     ~CDlgBurnDisc() override;
 
     // How the scan makes its manager (tests leave out the system's drives), how the medium is
@@ -54,7 +58,8 @@ public:
     static QString ImageFileEntryText();
 
     bool IsScanned() const { return scanned_; }
-    bool IsScanning() const { return scanThread_.joinable(); }
+    // From the start of the scan until the page has taken its drives.
+    bool IsScanning() const { return scanning_; }
     // The manager of the last Start Burn that passed the checks (the scan's or the image's).
     CDriveManager* BurnManager() const { return burnManager_; }
     CDriveManager* ScannedManager() const { return scanned_ ? scannedManager_.get() : nullptr; }
@@ -98,10 +103,12 @@ private:
     QPushButton* start_ = nullptr;
     QLabel* note_ = nullptr;
     bool scanned_ = false;
+    bool scanning_ = false;
     bool waitCursor_ = false;
-    std::thread scanThread_;
-    std::mutex scanMutex_;
-    std::unique_ptr<CDriveManager> pending_;  // made by the scan thread
+    // The scan tells the page through this sink; a page closed while its scan still runs
+    // does not wait for it (the scan lets go of the sink first).
+    std::unique_ptr<app::QtMessageSink> scanSink_;
+    disc::CDriveScan scan_;
     std::unique_ptr<CDriveManager> scannedManager_;
     std::unique_ptr<CDriveManager> imageManager_;
     CDriveManager* burnManager_ = nullptr;

@@ -1,7 +1,6 @@
 #include "disc/ui/CDlgImportAudioCD.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "audio/WaveOutPlayer.h"
 #include "disc/AudioCdMessages.h"
@@ -17,6 +17,8 @@
 #include "disc/CdPlayback.h"
 #include "disc/DiscMessages.h"
 #include "disc/DriveManager.h"
+#include "disc/TocReader.h"
+#include "platform/Launcher.h"
 #include "widgets/controls/IconButton.h"
 #include "widgets/core/Skin.h"
 #include "widgets/core/WindowMessage.h"
@@ -44,17 +46,55 @@ app::CIconButton* MakeIconButton(const QString& name, int icon, QWidget* parent)
     return button;
 }
 
+// A ripped file's path on its way to a window. The block goes with the event: when the event
+// is dropped (its window has gone) or nobody took the path, it is freed here.
+class RippedPathEvent : public app::WindowMessageEvent {
+public:
+    RippedPathEvent(std::uint32_t msg, std::uintptr_t block) : WindowMessageEvent(msg, block, 0) {}
+    ~RippedPathEvent() override {
+        if (owner_) disc::DropRippedPath(WParam());
+    }
+    RippedPathEvent(const RippedPathEvent&) = delete;
+    RippedPathEvent& operator=(const RippedPathEvent&) = delete;
+    // The block now travels with another event.
+    void Release() { owner_ = false; }
+
+private:
+    bool owner_ = true;
+};
+
+// Posts the threads' messages to the dialog, which outlives every thread (it joins them); a
+// ripped file's path travels in an event that frees it if nobody takes it.
+class DialogSink : public platform::MessageSink {
+public:
+    explicit DialogSink(QObject* dialog) : dialog_(dialog) {}
+    void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        if (msg == disc::WM_RIP_FILE_READY) {
+            QCoreApplication::postEvent(dialog_, new RippedPathEvent(msg, wParam));
+        } else {
+            QCoreApplication::postEvent(dialog_, new app::WindowMessageEvent(msg, wParam, lParam));
+        }
+    }
+
+private:
+    QObject* dialog_;
+};
+
 }  // namespace
 
-CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory output)
+CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory output,
+                                     disc::MediumLooker looker)
     : QDialog(parent),
       player_(std::make_unique<CWaveOutPlayer>(std::move(output))),
+      self_(std::make_unique<DialogSink>(this)),
       ripper_(std::make_unique<disc::CRipController>()),
       playback_(std::make_unique<disc::CCdPlayback>()),
-      self_(std::make_unique<app::QtMessageSink>(this)) {
+      tocReader_(std::make_unique<disc::CTocReader>()),
+      watcher_(std::make_unique<disc::CMediaWatcher>(std::move(looker))) {
     setObjectName(QStringLiteral("CDlgImportAudioCD"));
     setWindowTitle(tr("Import Audio CD Tracks"));
     setModal(true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 
     auto* deviceLabel = new QLabel(tr("&Device:"), this);
     devices_ = new QComboBox(this);
@@ -91,6 +131,9 @@ CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory ou
 
     extract_ = new QPushButton(tr("&Extract"), this);
     extract_->setObjectName(QStringLiteral("extractButton"));
+    volume_ = new QPushButton(tr("&Volume"), this);
+    volume_->setObjectName(QStringLiteral("volumeButton"));
+    volume_->setToolTip(tr("Opens the desktop's volume control"));
     cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     close_ = new QPushButton(tr("&Close"), this);
@@ -108,6 +151,7 @@ CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory ou
     middle->addSpacing(8);
     middle->addWidget(status_, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(volume_);
     bottom->addStretch(1);
     bottom->addWidget(extract_);
     bottom->addWidget(cancel_);
@@ -121,6 +165,7 @@ CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory ou
     connect(refresh_, &QPushButton::clicked, this, &CDlgImportAudioCD::RefreshToc);
     connect(devices_, &QComboBox::activated, this, [this](int index) {
         if (manager_ && index >= 0) manager_->SetSelection(index);
+        WatchSelectedDrive();
         RefreshToc();
     });
     connect(extract_, &QPushButton::clicked, this, &CDlgImportAudioCD::OnExtract);
@@ -128,25 +173,45 @@ CDlgImportAudioCD::CDlgImportAudioCD(QWidget* parent, audio::PcmOutputFactory ou
     connect(stop_, &QPushButton::clicked, this, &CDlgImportAudioCD::OnStop);
     connect(cancel_, &QPushButton::clicked, this, &CDlgImportAudioCD::OnStop);
     connect(eject_, &QPushButton::clicked, this, &CDlgImportAudioCD::OnEject);
+    connect(volume_, &QPushButton::clicked, this, &CDlgImportAudioCD::OnVolume);
     connect(close_, &QPushButton::clicked, this, &CDlgImportAudioCD::reject);
     connect(list_, &QTreeWidget::itemChanged, this, [this] {
         if (!filling_) UpdateSummary();
     });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (mode_ == kRipping || item == nullptr) return;
-        if (mode_ == kPlaying) StopAndWait();
-        PlayRow(list_->indexOfTopLevelItem(item));
+        if (mode_ == kRipping || item == nullptr || closing_) return;
+        const int row = list_->indexOfTopLevelItem(item);
+        if (mode_ == kPlaying) {
+            // The clicked track plays once the current one has stopped.
+            pendingPlayRow_ = row;
+            OnStop();
+            return;
+        }
+        PlayRow(row);
     });
     playTimer_.setInterval(kPlayTimerMs);
     connect(&playTimer_, &QTimer::timeout, this, &CDlgImportAudioCD::OnPlayTimer);
+
+    // Minimising the dialog minimises the main window with it, and restoring either brings
+    // both back.
+    if (parent != nullptr && parent->window() != nullptr) {
+        mainWindow_ = parent->window();
+        mainWindow_->installEventFilter(this);
+    }
     UpdateSummary();
+    UpdateControls();
 }
 
 CDlgImportAudioCD::~CDlgImportAudioCD() {
+    if (mainWindow_) mainWindow_->removeEventFilter(this);
+    // Normally every thread has ended before the dialog goes (see reject); these are quick.
     ripper_->Cancel();
     playback_->Stop();
+    watcher_->Stop();
     ripper_->Join();
     playback_->Join();
+    watcher_->Join();
+    tocReader_->Join();
 }
 
 QPushButton* CDlgImportAudioCD::PlayButton() const {
@@ -160,11 +225,13 @@ QPushButton* CDlgImportAudioCD::EjectButton() const {
 }
 
 void CDlgImportAudioCD::SetNotifyTarget(QObject* window, std::uint32_t message) {
-    notify_ = std::make_unique<app::QtMessageSink>(window);
+    notifyTarget_ = window;
     notifyMessage_ = message;
 }
 
 void CDlgImportAudioCD::SetDriveManager(std::unique_ptr<CDriveManager> manager) {
+    Q_ASSERT(mode_ == kIdle);
+    if (mode_ != kIdle) return;
     manager_ = std::move(manager);
     devices_->clear();
     if (manager_) {
@@ -178,7 +245,20 @@ void CDlgImportAudioCD::SetDriveManager(std::unique_ptr<CDriveManager> manager) 
             manager_->SetSelection(0);
         }
     }
+    WatchSelectedDrive();
     RefreshToc();
+}
+
+void CDlgImportAudioCD::WatchSelectedDrive() {
+    const _DRIVE_INFO* drive = manager_ ? manager_->GetSelectedDrive() : nullptr;
+    if (drive == nullptr || closing_) return;
+    if (watching_) {
+        watcher_->Watch(drive->name);
+    } else {
+        watcher_->Start(drive->name, self_.get(), disc::WM_AUDIOCD_RESCAN,
+                        disc::WM_AUDIOCD_WATCH_END);
+        watching_ = true;
+    }
 }
 
 const disc::AudioCdTrack* CDlgImportAudioCD::TrackAt(int row) const {
@@ -192,47 +272,75 @@ QString CDlgImportAudioCD::TrackStatus(int row) const {
 }
 
 void CDlgImportAudioCD::RefreshToc() {
+    if (closing_) return;
+    // A drive in use is read again once it is free.
+    if (mode_ != kIdle || driveBusy_) {
+        rescanPending_ = true;
+        return;
+    }
+    StartDriveWork(false);
+}
+
+void CDlgImportAudioCD::StartDriveWork(bool eject) {
+    rescanPending_ = false;
     list_->clear();
     tracks_.clear();
     discId_ = 0;
     if (!manager_) {
         UpdateSummary();
+        UpdateControls();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    status_->setText(tr("Reading TOC..."));
+    driveBusy_ = true;
+    setCursor(Qt::BusyCursor);
+    status_->setText(eject ? tr("Ejecting the disc...") : tr("Reading TOC..."));
     setWindowTitle(tr("Get Music From Audio CD"));
-    disc::CdToc toc;
-    const bool read = manager_->ReadToc(toc) != 0;
-    QApplication::restoreOverrideCursor();
-    if (!read) {
-        UpdateSummary();
-        const _DRIVE_INFO* drive = manager_->GetSelectedDrive();
-        const std::string why = drive ? disc::ExplainUnreadableImage(drive->name) : std::string();
-        if (!why.empty()) status_->setText(QString::fromStdString(why));
+    tocReader_->Start(manager_, eject, self_.get(), disc::WM_AUDIOCD_TOC_DONE);
+    UpdateControls();
+}
+
+void CDlgImportAudioCD::OnTocDone() {
+    disc::TocResult result = tocReader_->Take();
+    driveBusy_ = false;
+    unsetCursor();
+    if (closing_) {
+        FinishCloseWhenDone();
         return;
     }
-    tracks_ = disc::AudioTracksOf(toc);
-    discId_ = disc::DiscId(toc);
-    filling_ = true;
-    for (const disc::AudioCdTrack& track : tracks_) {
-        auto* item = new QTreeWidgetItem(list_);
-        item->setText(kNumberColumn, QString::fromStdString(track.numberText));
-        item->setText(kTitleColumn, QString::fromStdString(track.title));
-        item->setText(kLengthColumn, QString::fromStdString(track.lengthText));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(kNumberColumn, Qt::Unchecked);
-        const QString name = tr("Track %1, %2")
-                                 .arg(QString::fromStdString(track.numberText),
-                                      QString::fromStdString(track.lengthText));
-        for (int c = 0; c <= kStatusColumn; ++c) item->setData(c, Qt::AccessibleTextRole, name);
+    // The drives were replaced while this one was read: read the new ones.
+    if (result.manager != manager_.get()) {
+        UpdateControls();
+        StartDriveWork(false);
+        return;
     }
-    filling_ = false;
-    if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
-    UpdateSummary();
-    if (tracks_.empty() && !toc.tracks.empty()) {
-        status_->setText(tr("The disc in the drive has no audio tracks."));
+    if (!result.read) {
+        UpdateSummary();
+        if (!result.why.empty()) status_->setText(QString::fromStdString(result.why));
+    } else {
+        tracks_ = disc::AudioTracksOf(result.toc);
+        discId_ = disc::DiscId(result.toc);
+        filling_ = true;
+        for (const disc::AudioCdTrack& track : tracks_) {
+            auto* item = new QTreeWidgetItem(list_);
+            item->setText(kNumberColumn, QString::fromStdString(track.numberText));
+            item->setText(kTitleColumn, QString::fromStdString(track.title));
+            item->setText(kLengthColumn, QString::fromStdString(track.lengthText));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(kNumberColumn, Qt::Unchecked);
+            const QString name = tr("Track %1, %2")
+                                     .arg(QString::fromStdString(track.numberText),
+                                          QString::fromStdString(track.lengthText));
+            for (int c = 0; c <= kStatusColumn; ++c) item->setData(c, Qt::AccessibleTextRole, name);
+        }
+        filling_ = false;
+        if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
+        UpdateSummary();
+        if (tracks_.empty() && !result.toc.tracks.empty()) {
+            status_->setText(tr("The disc in the drive has no audio tracks."));
+        }
     }
+    UpdateControls();
+    if (rescanPending_) StartDriveWork(false);
 }
 
 void CDlgImportAudioCD::UpdateSummary() {
@@ -260,22 +368,22 @@ void CDlgImportAudioCD::ClearStatusColumn() {
     for (int row = 0; row < list_->topLevelItemCount(); ++row) SetStatus(row, QString());
 }
 
-void CDlgImportAudioCD::EnableControls(bool enable) {
-    refresh_->setEnabled(enable);
-    devices_->setEnabled(enable);
-    close_->setEnabled(enable);
-    eject_->setEnabled(enable);
-    play_->setEnabled(enable);
-    if (enable) {
-        extract_->setEnabled(true);
-        extract_->setText(tr("&Extract"));
-        stop_->setEnabled(false);
-    } else if (mode_ == kRipping) {
+void CDlgImportAudioCD::UpdateControls() {
+    const bool idle = mode_ == kIdle && !driveBusy_ && !closing_;
+    refresh_->setEnabled(idle);
+    devices_->setEnabled(idle);
+    eject_->setEnabled(idle);
+    play_->setEnabled(idle);
+    close_->setEnabled(mode_ == kIdle && !closing_);
+    volume_->setEnabled(mode_ != kRipping && !closing_);
+    cancel_->setEnabled(!closing_);
+    stop_->setEnabled(mode_ == kPlaying && !stopping_ && !closing_);
+    if (mode_ == kRipping) {
         extract_->setText(tr("&Cancel"));
-        stop_->setEnabled(false);
+        extract_->setEnabled(!stopping_ && !closing_);
     } else {
-        extract_->setEnabled(false);
-        stop_->setEnabled(true);
+        extract_->setText(tr("&Extract"));
+        extract_->setEnabled(idle);
     }
 }
 
@@ -284,7 +392,7 @@ void CDlgImportAudioCD::OnExtract() {
         OnStop();
         return;
     }
-    if (mode_ != kIdle) return;
+    if (mode_ != kIdle || driveBusy_ || closing_) return;
     if (list_->topLevelItemCount() == 0) {
         QMessageBox::information(this, windowTitle(), NoItemText());
         return;
@@ -309,21 +417,23 @@ void CDlgImportAudioCD::OnExtract() {
         collect();
     }
     ClearStatusColumn();
+    failedRows_.clear();
     disc::RipSettings settings;
     settings.manager = manager_.get();
     settings.tempFolder = tempFolder_;
     settings.discId = discId_;
     settings.dialog = self_.get();
-    settings.notify = notify_.get();
-    settings.notifyMessage = notifyMessage_;
+    // Each file comes through the dialog, which hands it on while its window is there.
+    settings.notify = self_.get();
+    settings.notifyMessage = disc::WM_RIP_FILE_READY;
     ripTotal_ = static_cast<int>(jobs.size());
     if (!ripper_->Start(settings, std::move(jobs))) return;
     mode_ = kRipping;
-    EnableControls(false);
+    UpdateControls();
 }
 
 void CDlgImportAudioCD::OnPlay() {
-    if (mode_ != kIdle) return;
+    if (mode_ != kIdle || driveBusy_ || closing_) return;
     if (list_->topLevelItemCount() == 0) {
         QMessageBox::information(this, windowTitle(), NoItemText());
         return;
@@ -338,13 +448,13 @@ void CDlgImportAudioCD::OnPlay() {
 
 void CDlgImportAudioCD::PlayRow(int row) {
     const auto* track = TrackAt(row);
-    if (!track || mode_ != kIdle) return;
+    if (!track || mode_ != kIdle || driveBusy_ || closing_) return;
     ClearStatusColumn();
     playingRow_ = -1;
     if (!playback_->Start(manager_.get(), *player_, row, track->start, track->end, self_.get()))
         return;
     mode_ = kPlaying;
-    EnableControls(false);
+    UpdateControls();
     playTimer_.start();
 }
 
@@ -361,51 +471,139 @@ void CDlgImportAudioCD::OnPlayTimer() {
 }
 
 void CDlgImportAudioCD::OnStop() {
-    if (mode_ == kIdle) return;
-    StopAndWait();
-}
-
-void CDlgImportAudioCD::StopAndWait() {
+    if (mode_ == kIdle || stopping_) return;
+    // Only asked: the run's end message brings the controls back.
+    stopping_ = true;
     ripper_->Cancel();
     playback_->Stop();
-    while (!ripper_->Finished().IsSet() || !playback_->Finished().IsSet()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!ripper_->Finished().IsSet()) {
-            ripper_->Finished().WaitFor(std::chrono::milliseconds(10));
-        }
-    }
-    // The end messages of the run are handled before the controls come back.
-    QCoreApplication::sendPostedEvents(this, app::WindowMessageEvent::EventType());
-    ripper_->Join();
-    playback_->Join();
-    playTimer_.stop();
-    mode_ = kIdle;
-    EnableControls(true);
+    UpdateControls();
 }
 
 void CDlgImportAudioCD::OnEject() {
-    if (mode_ != kIdle || !manager_) return;
-    manager_->Eject();
-    RefreshToc();
+    if (mode_ != kIdle || driveBusy_ || closing_ || !manager_) return;
+    StartDriveWork(true);
+}
+
+void CDlgImportAudioCD::OnVolume() {
+    const std::vector<std::string> mixer = platform::FindVolumeControl();
+    if (mixer.empty()) {
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        tr("No volume control was found on this computer. Install a mixer such "
+                           "as pavucontrol, or set the volume in the desktop's sound settings."),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("noVolumeControlBox"));
+        box.exec();
+        return;
+    }
+    std::string error;
+    if (!platform::StartProgram(mixer, &error)) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("The volume control could not be started: %1").arg(QString::fromStdString(error)));
+    }
 }
 
 void CDlgImportAudioCD::reject() {
-    StopAndWait();
+    if (closing_) return;
+    closing_ = true;
+    ripper_->Cancel();
+    playback_->Stop();
+    watcher_->Stop();
+    UpdateControls();
+    FinishCloseWhenDone();
+}
+
+void CDlgImportAudioCD::FinishCloseWhenDone() {
+    if (!closing_ || mode_ != kIdle || driveBusy_ || watching_) return;
     QDialog::reject();
 }
 
-void CDlgImportAudioCD::closeEvent(QCloseEvent* event) {
-    StopAndWait();
-    QDialog::closeEvent(event);
+void CDlgImportAudioCD::AfterRun() {
+    stopping_ = false;
+    UpdateControls();
+    if (closing_) {
+        FinishCloseWhenDone();
+        return;
+    }
+    if (pendingPlayRow_ >= 0) {
+        const int row = pendingPlayRow_;
+        pendingPlayRow_ = -1;
+        PlayRow(row);
+        return;
+    }
+    if (rescanPending_) StartDriveWork(false);
+}
+
+void CDlgImportAudioCD::OnRipDone(int extracted) {
+    ripper_->Join();
+    mode_ = kIdle;
+    // Only a run that extracted every checked track reports success.
+    if (extracted == ripTotal_) {
+        status_->setText(tr("Audio CD tracks ripped successfully!"));
+    } else if (!failedRows_.empty()) {
+        status_->setText(tr("Ripping stopped: %1 of %2 tracks extracted, %3 failed.")
+                             .arg(extracted)
+                             .arg(ripTotal_)
+                             .arg(static_cast<int>(failedRows_.size())));
+    } else {
+        status_->setText(
+            tr("Ripping stopped: %1 of %2 tracks extracted.").arg(extracted).arg(ripTotal_));
+    }
+    AfterRun();
+}
+
+void CDlgImportAudioCD::OnPlayEnd() {
+    playTimer_.stop();
+    // The played time may have been shown after the track's last message.
+    if (TrackStatus(playingRow_).startsWith(QLatin1String("Playing..."))) {
+        SetStatus(playingRow_, QString());
+    }
+    playback_->Join();
+    playingRow_ = -1;
+    mode_ = kIdle;
+    AfterRun();
 }
 
 bool CDlgImportAudioCD::event(QEvent* event) {
     if (event->type() == app::WindowMessageEvent::EventType()) {
         auto* message = static_cast<app::WindowMessageEvent*>(event);
+        if (message->Msg() == disc::WM_RIP_FILE_READY) {
+            // Handed on while the window is there; otherwise the event frees the path.
+            auto* path = dynamic_cast<RippedPathEvent*>(message);
+            if (path != nullptr && notifyTarget_) {
+                QCoreApplication::postEvent(notifyTarget_,
+                                            new RippedPathEvent(notifyMessage_, path->WParam()));
+                path->Release();
+            }
+            return true;
+        }
         OnWindowMessage(message->Msg(), message->WParam(), message->LParam());
         return true;
     }
     return QDialog::event(event);
+}
+
+void CDlgImportAudioCD::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !mainWindow_ || mainWindow_ == this) return;
+    const bool minimized = windowState().testFlag(Qt::WindowMinimized);
+    const bool was =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+    const bool mainMinimized = mainWindow_->windowState().testFlag(Qt::WindowMinimized);
+    if (minimized && !was && !mainMinimized) {
+        mainWindow_->setWindowState(mainWindow_->windowState() | Qt::WindowMinimized);
+    } else if (!minimized && was && mainMinimized) {
+        mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+bool CDlgImportAudioCD::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mainWindow_ && event->type() == QEvent::WindowStateChange && isVisible() &&
+        !mainWindow_->windowState().testFlag(Qt::WindowMinimized) &&
+        windowState().testFlag(Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgImportAudioCD::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam,
@@ -413,10 +611,13 @@ void CDlgImportAudioCD::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam
     const int row = static_cast<int>(wParam);
     switch (msg) {
         case disc::WM_RIP_PROGRESS:
+            // A track that failed keeps saying so, whatever its reader posted before it stopped.
+            if (failedRows_.count(row) != 0) break;
             SetStatus(row, QString::asprintf("Ripping...%02d%%", static_cast<int>(lParam / 10)));
             status_->setText(tr("Ripping track No. %1, please wait...").arg(row + 1));
             break;
         case disc::WM_RIP_READ_ERROR:
+            failedRows_.insert(row);
             SetStatus(row, tr("Error while ripping"));
             break;
         case disc::WM_RIP_TRACK_BEGIN:
@@ -426,17 +627,7 @@ void CDlgImportAudioCD::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam
             SetStatus(row, tr("Extracted OK"));
             break;
         case disc::WM_RIP_ALL_DONE:
-            // Only a run that extracted every checked track reports success.
-            if (static_cast<int>(lParam) == ripTotal_) {
-                status_->setText(tr("Audio CD tracks ripped successfully!"));
-            } else {
-                status_->setText(tr("Ripping stopped: %1 of %2 tracks extracted.")
-                                     .arg(static_cast<int>(lParam))
-                                     .arg(ripTotal_));
-            }
-            ripper_->Join();
-            mode_ = kIdle;
-            EnableControls(true);
+            OnRipDone(static_cast<int>(lParam));
             break;
         case disc::WM_RIP_CANCELLED:
             SetStatus(row, mode_ == kPlaying ? QString() : tr("Operation cancelled"));
@@ -451,14 +642,18 @@ void CDlgImportAudioCD::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam
             SetStatus(row, QString());
             break;
         case disc::WM_CDPLAY_END:
-            playTimer_.stop();
-            playback_->Join();
-            playingRow_ = -1;
-            mode_ = kIdle;
-            EnableControls(true);
+            OnPlayEnd();
             break;
         case disc::WM_AUDIOCD_RESCAN:
-            if (mode_ == kIdle) RefreshToc();
+            RefreshToc();
+            break;
+        case disc::WM_AUDIOCD_TOC_DONE:
+            OnTocDone();
+            break;
+        case disc::WM_AUDIOCD_WATCH_END:
+            watcher_->Join();
+            watching_ = false;
+            FinishCloseWhenDone();
             break;
         default:
             break;

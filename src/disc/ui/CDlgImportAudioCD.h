@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "audio/PcmOutput.h"
 #include "disc/AudioCdTracks.h"
+#include "disc/MediaWatcher.h"
 
 class CDriveManager;
 class CWaveOutPlayer;
@@ -22,19 +24,26 @@ class QTreeWidgetItem;
 
 namespace app {
 class CIconButton;
-class QtMessageSink;
 }  // namespace app
+
+namespace platform {
+class MessageSink;
+}  // namespace platform
 
 namespace disc {
 class CCdPlayback;
 class CRipController;
+class CTocReader;
 }  // namespace disc
 
 namespace discui {
 
 // "Import Audio CD Tracks": the tracks of the audio CD in the chosen drive, ripped to WAV
 // files in the project's temporary folder (each finished file goes to the notify target), or
-// one played through the PCM player.
+// one played through the PCM player. The window thread never waits on the drive: the TOC is
+// read and the disc ejected on a worker, a drive watcher notices discs that arrive or leave,
+// and Stop, Cancel and Close only ask the threads to end, whose end messages bring the
+// controls back (or end the dialog).
 class CDlgImportAudioCD : public QDialog {
     Q_OBJECT
 public:
@@ -42,24 +51,30 @@ public:
     enum Column { kNumberColumn = 0, kTitleColumn, kLengthColumn, kStatusColumn };
 
     explicit CDlgImportAudioCD(QWidget* parent = nullptr,
-                               audio::PcmOutputFactory output = audio::DefaultPcmOutputFactory());
+                               audio::PcmOutputFactory output = audio::DefaultPcmOutputFactory(),
+                               disc::MediumLooker looker = disc::LookAtMediumWithCdio);
     ~CDlgImportAudioCD() override;
 
     // Each ripped file's path is posted there: a heap block in wParam that the receiver frees
-    // (disc::TakeRippedPath), lParam 0.
+    // (disc::TakeRippedPath), lParam 0. A block for a window that has gone is freed here.
     void SetNotifyTarget(QObject* window, std::uint32_t message);
-    // The drives to offer (the dialog keeps the manager); reads the first drive's TOC.
+    // The drives to offer (the dialog keeps the manager); reads the first drive's TOC and
+    // watches it for discs that arrive or leave. Only while no track is ripped or played.
     void SetDriveManager(std::unique_ptr<CDriveManager> manager);
     // Where the "AudioCD" folder of ripped files goes.
     void SetTempFolder(const std::string& folder) { tempFolder_ = folder; }
 
     int GetMode() const { return mode_; }
+    // A TOC read or an eject is running on the worker.
+    bool IsDriveBusy() const { return driveBusy_; }
     QTreeWidget* TrackList() const { return list_; }
     QComboBox* DeviceCombo() const { return devices_; }
     QLabel* StatusText() const { return status_; }
     QPushButton* ExtractButton() const { return extract_; }
     QPushButton* RefreshButton() const { return refresh_; }
     QPushButton* CloseButton() const { return close_; }
+    QPushButton* CancelButton() const { return cancel_; }
+    QPushButton* VolumeButton() const { return volume_; }
     QPushButton* PlayButton() const;
     QPushButton* StopButton() const;
     QPushButton* EjectButton() const;
@@ -71,37 +86,57 @@ public:
     void OnPlay();
     void OnStop();
     void OnEject();
+    void OnVolume();
+
+public slots:
+    // Stops what runs; the dialog ends once every thread of it has ended.
+    void reject() override;
 
 protected:
     bool event(QEvent* event) override;
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
     void SetStatus(int row, const QString& text);
     void ClearStatusColumn();
-    void EnableControls(bool enable);
-    // Stops a rip or a play and dispatches messages until its threads have ended.
-    void StopAndWait();
+    void UpdateControls();
+    void StartDriveWork(bool eject);
+    void OnTocDone();
+    void OnRipDone(int extracted);
+    void OnPlayEnd();
+    // After a rip or a play has ended: the close, play or TOC read that waited for it.
+    void AfterRun();
+    void FinishCloseWhenDone();
     QTreeWidgetItem* SelectedTrack() const;
     void PlayRow(int row);
     void OnPlayTimer();
+    void WatchSelectedDrive();
     const disc::AudioCdTrack* TrackAt(int row) const;
 
-    std::unique_ptr<CDriveManager> manager_;
+    std::shared_ptr<CDriveManager> manager_;
     std::unique_ptr<CWaveOutPlayer> player_;
+    std::unique_ptr<platform::MessageSink> self_;
     std::unique_ptr<disc::CRipController> ripper_;
     std::unique_ptr<disc::CCdPlayback> playback_;
-    std::unique_ptr<app::QtMessageSink> self_;
-    std::unique_ptr<app::QtMessageSink> notify_;
+    std::unique_ptr<disc::CTocReader> tocReader_;
+    std::unique_ptr<disc::CMediaWatcher> watcher_;
+    QPointer<QObject> notifyTarget_;
     std::uint32_t notifyMessage_ = 0;
     std::string tempFolder_;
     std::vector<disc::AudioCdTrack> tracks_;
     std::uint32_t discId_ = 0;
     int mode_ = kIdle;
+    bool driveBusy_ = false;
+    bool watching_ = false;
+    bool stopping_ = false;  // the run was asked to end; its end message is on the way
+    bool closing_ = false;   // the dialog ends once every thread has ended
+    bool rescanPending_ = false;
+    int pendingPlayRow_ = -1;  // double-clicked while another track played
     int playingRow_ = -1;
     int ripTotal_ = 0;
+    std::set<int> failedRows_;
     bool filling_ = false;
 
     app::CIconButton* play_ = nullptr;
@@ -112,8 +147,10 @@ private:
     QComboBox* devices_ = nullptr;
     QPushButton* extract_ = nullptr;
     QPushButton* refresh_ = nullptr;
+    QPushButton* volume_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPointer<QWidget> mainWindow_;
     QTimer playTimer_;
 };
 

@@ -8,6 +8,7 @@
 #include "document/template/TemplateValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,12 +16,19 @@
 class CXMLElement;
 class CXMLReader;
 
+// Writes a picture the player cannot load (TIFF, BMP, PCX) into `resourceFolder` in a format
+// it can; the written file's name, or empty with `error`.
+using TemplatePictureWriter = std::function<std::string(
+    const std::string& source, const std::string& resourceFolder, std::string& error)>;
+
 // What the file-valued items need while they write flash parameters.
 struct TemplateFlashContext {
-    std::string appFolder;           // program folder: relative template files lie below it
-    std::string resourceFolder;      // absolute folder that receives the copied files
-    std::string resourceFolderName;  // the template's output_res_folder, for relative paths
-    bool hasMusic = false;           // the project has music and its first file exists
+    std::string appFolder;               // program folder: relative template files lie below it
+    std::string resourceFolder;          // absolute folder that receives the copied files
+    std::string resourceFolderName;      // the template's output_res_folder, for relative paths
+    bool hasMusic = false;               // the show has its music file
+    TemplatePictureWriter writePicture;  // unset: such pictures are left out (and told)
+    std::vector<std::string>* problems = nullptr;  // receives what was left out, and why
 };
 
 // Upper bound for every count read from a profile or saved values (lists, items, groups).

@@ -16,6 +16,10 @@ const char* const kTemplateImageFilter =
     "All Supported Formats(*.jpg;*.jpeg;*.gif;*.png)|*.jpg;*.jpeg;*.gif;*.png|"
     "JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif|PNG (*.png)|*.png||";
 const char* const kTemplateSwfFilter = "All Supported Formats(*.swf)|*.swf||";
+const char* const kTemplateBackgroundFilter =
+    "All Supported Formats(*.jpg;*.jpeg;*.tif;*.tiff;*.bmp;*.pcx;*.png;*.gif)|"
+    "*.jpg;*.jpeg;*.tif;*.TIFF;*.BMP;*.PCX;*.PNG;*.gif|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
+    "TIFF(*.tif;*.tiff)|*.tif;*.tiff|Bitmap(*.bmp)|*.bmp|PNG (*.png)|*.png|GIF(*.gif)||";
 
 namespace {
 
@@ -171,7 +175,7 @@ void CThemeTemplateItemBackground::ReadValues(const CXMLReader& reader, const st
     // A project may name a colour or an image, nothing else.
     const std::string text = GetValueText();
     if (!text.empty() && text.front() == '/' &&
-        !ExtensionIn(text, FilterExtensions(kTemplateImageFilter))) {
+        !ExtensionIn(text, FilterExtensions(kTemplateBackgroundFilter))) {
         value = before;
     }
 }
@@ -186,15 +190,35 @@ void CThemeTemplateItemBackground::WriteFlashAttribute(CXMLElement& element,
     const std::string text = GetValueText();
     const std::string& path = text;
     // Only an absolute path can name a file; anything else is a colour text.
-    if (path.empty() || path.front() != '/' || !Exists(path)) {
+    if (path.empty() || path.front() != '/') {
         element.AddAttribute(xml_name, text);
         return;
     }
-    if (!IsRegularFile(path) || !ExtensionIn(path, FilterExtensions(kTemplateImageFilter))) {
+    auto leftOut = [&](const std::string& why) {
+        if (context.problems) {
+            context.problems->push_back("The background picture " + path + " was left out: " + why);
+        }
+    };
+    if (!Exists(path)) return leftOut("it cannot be found.");
+    if (!IsRegularFile(path)) return leftOut("it is not a file.");
+    if (ExtensionIn(path, FilterExtensions(kTemplateImageFilter))) {
+        const std::string name = FileNameOf(path);
+        std::string error;
+        if (!context.resourceFolder.empty() &&
+            !CopyFileIntoFolder(path, context.resourceFolder, name, true, &error)) {
+            return leftOut(error);
+        }
+        element.AddAttribute(xml_name, name);
         return;
     }
-    const std::string name = FileNameOf(path);
-    CopyIntoResources(path, context.resourceFolder, name, true);
+    if (!ExtensionIn(path, FilterExtensions(kTemplateBackgroundFilter))) {
+        return leftOut("the show cannot use pictures of this kind.");
+    }
+    // TIFF, BMP and PCX are offered for backgrounds, but the player loads none of them.
+    std::string error = "the show cannot use pictures of this kind.";
+    const std::string name =
+        context.writePicture ? context.writePicture(path, context.resourceFolder, error) : "";
+    if (name.empty()) return leftOut(error);
     element.AddAttribute(xml_name, name);
 }
 

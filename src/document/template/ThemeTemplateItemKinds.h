@@ -98,6 +98,8 @@ public:
 // The file-dialog filters of the file-valued kinds.
 extern const char* const kTemplateAllFormatsFilter;
 extern const char* const kTemplateImageFilter;
+// The pictures a background may name: those the player loads and those written for it.
+extern const char* const kTemplateBackgroundFilter;
 extern const char* const kTemplateSwfFilter;
 
 // The extensions (lower case, without dot) that a file-dialog filter offers; "*" for any.

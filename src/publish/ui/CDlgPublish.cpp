@@ -75,8 +75,8 @@ CDlgPublish::CDlgPublish(CAlbumProject& project, QWidget* parent)
     browse_->setAccessibleName(browse_->toolTip());
     openFolder_ = new QPushButton(tr("Open"), this);
     openFolder_->setObjectName(QStringLiteral("OpenFolder"));
+    // Named by its caption; the tooltip describes it.
     openFolder_->setToolTip(tr("Click this button to open output folder"));
-    openFolder_->setAccessibleName(openFolder_->toolTip());
     publishNow_ = new QPushButton(tr("Publish Now!"), this);
     publishNow_->setObjectName(QStringLiteral("PublishNow"));
     publishNow_->setToolTip(tr("Click this button to create the slide show SWF file"));

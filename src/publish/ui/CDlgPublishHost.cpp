@@ -5,6 +5,7 @@
 #include "disc/DiscTree.h"
 #include "document/AlbumProject.h"
 #include "platform/AppFolder.h"
+#include "publish/DiscStartFiles.h"
 #include "publish/PublishMessages.h"
 #include "publish/PublishRun.h"
 #include "publish/ui/CDlgPublishOK.h"
@@ -44,6 +45,13 @@ QPushButton* MakeButton(const QString& text, const char* name, QWidget* parent) 
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+void Unminimise(QWidget* window) {
+    // Only the minimised flag goes: a maximised window comes back maximised.
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
 }
 
 }  // namespace
@@ -86,6 +94,7 @@ CDlgPublishHost::CDlgPublishHost(CAlbumProject& project, QWidget* parent)
     connect(closeButton_, &QPushButton::clicked, this, [this] { QDialog::done(Accepted); });
     connect(nextButton_, &QPushButton::clicked, this, &CDlgPublishHost::OnNext);
     connect(uploadButton_, &QPushButton::clicked, this, &CDlgPublishHost::OnUploadClicked);
+    if (QWidget* main = MainWindow()) main->installEventFilter(this);
 }
 
 CDlgPublishHost::~CDlgPublishHost() {
@@ -139,6 +148,33 @@ bool CDlgPublishHost::CallPage(QWidget* page, const char* method) {
         QMetaObject::invokeMethod(page, method);
     }
     return result != 0;
+}
+
+QWidget* CDlgPublishHost::MainWindow() const {
+    return parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+}
+
+void CDlgPublishHost::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    QWidget* main = MainWindow();
+    if (main == nullptr) return;
+    // The host is not hidden when minimised: hiding a dialog ends its modal loop.
+    if (isMinimized()) {
+        if (!main->isMinimized()) main->setWindowState(main->windowState() | Qt::WindowMinimized);
+    } else {
+        Unminimise(main);
+    }
+}
+
+bool CDlgPublishHost::eventFilter(QObject* watched, QEvent* event) {
+    // The main window restored from the task bar (the host has no entry of its own) brings
+    // the host back with it.
+    if (event->type() == QEvent::WindowStateChange && watched == MainWindow() &&
+        !MainWindow()->isMinimized() && isVisible()) {
+        Unminimise(this);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgPublishHost::showEvent(QShowEvent* event) {
@@ -274,7 +310,6 @@ void CDlgPublishHost::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
 
 void CDlgPublishHost::OnPublishDone() {
     const QStringList problems = JoinWork();
-    (void)problems;  // what was left out was reported while the show was made
     if (userCancelled_) {
         // The cancel came too late to stop the show, but the user asked to stop.
         working_ = false;
@@ -294,6 +329,8 @@ void CDlgPublishHost::OnPublishDone() {
             cancelButton_->setEnabled(false);
             closeButton_->setEnabled(true);
             closeButton_->setDefault(true);
+            // What the run left out is told on the page, never passed off as a clean show.
+            completion_->SetProblems(problems);
             ShowPage(completion_);
             break;
     }
@@ -330,10 +367,17 @@ void CDlgPublishHost::StartDiscThread() {
         discError_.clear();
     }
     disc_ = std::thread([this, settings] {
-        const disc::DiscSources sources{GetAppFolder(), "", ""};
+        // The start page, AUTORUN.INF and the web player are ours; the disc only carries them.
+        const bool show = project_.GetThemeStyle() == 1;
+        const std::string player = GetAppFolder() + "/ruffle";
+        publish::DiscStartFiles start = show ? publish::PrepareShowDiscStart(project_, player)
+                                             : publish::PrepareClassicDiscStart(project_, player);
+        const disc::DiscSources sources{GetAppFolder(),     start.startPage,
+                                        start.autorun,      start.movieScript,
+                                        start.playerFolder, std::move(start.problems)};
         std::unique_ptr<disc::DiscTree> tree =
-            project_.GetThemeStyle() == 1 ? disc::CreateDiscTreeFromFolder(project_, sources)
-                                          : disc::CreateDiscTreeFromSwf(project_, sources);
+            show ? disc::CreateDiscTreeFromFolder(project_, sources)
+                 : disc::CreateDiscTreeFromSwf(project_, sources);
         std::string error;
         disc::BurnDisc(*drive_, tree.get(), settings, sink_, *progressSink_, cancel_, &error);
         std::lock_guard lock(discMutex_);

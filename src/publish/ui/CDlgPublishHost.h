@@ -82,6 +82,10 @@ protected:
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* event) override;
+    // Minimising the host minimises the main window under it; restoring either restores both,
+    // so a modal host never stays hidden behind a window it blocks.
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CAlbumProject& project_;
     platform::ManualResetEvent* cancel_ = nullptr;
@@ -104,6 +108,7 @@ private:
     static void SetPercent(CDlgPublishProgress* page, std::uintptr_t done, std::intptr_t count,
                            const QString& format);
     bool CallPage(QWidget* page, const char* method);
+    QWidget* MainWindow() const;
 
     CDriveManager* drive_ = nullptr;
     CDlgPublishProgress* progress_ = nullptr;

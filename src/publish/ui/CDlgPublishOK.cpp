@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,13 +44,17 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     launcher = [](const std::string& target, std::string* error) {
         return platform::OpenWithDesktop(target, error);
     };
-    auto* congratulation =
-        new QLabel(tr("Congratulations! Your slide show has been produced successfully."), this);
-    congratulation->setObjectName(QStringLiteral("Congratulation"));
-    congratulation->setWordWrap(true);
-    QFont bold = congratulation->font();
+    headline_ = new QLabel(this);
+    headline_->setObjectName(QStringLiteral("Congratulation"));
+    headline_->setWordWrap(true);
+    QFont bold = headline_->font();
     bold.setBold(true);
-    congratulation->setFont(bold);
+    headline_->setFont(bold);
+    problems_ = new QListWidget(this);
+    problems_->setObjectName(QStringLiteral("PublishProblems"));
+    problems_->setWordWrap(true);
+    problems_->setSelectionMode(QAbstractItemView::NoSelection);
+    problems_->setFocusPolicy(Qt::TabFocus);
     auto* would = new QLabel(tr("Would you like to:"), this);
     view_ = new QPushButton(tr("View the slide show"), this);
     view_->setObjectName(QStringLiteral("ViewSlideShow"));
@@ -59,7 +64,8 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     upload_->setObjectName(QStringLiteral("UploadAndShare"));
     upload_->setAccessibleName(tr("Upload to Internet & share"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(congratulation);
+    layout->addWidget(headline_);
+    layout->addWidget(problems_, 1);
     layout->addSpacing(8);
     layout->addWidget(would);
     for (QPushButton* b : {view_, openFolder_, upload_}) layout->addWidget(b, 0, Qt::AlignLeft);
@@ -67,6 +73,29 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     connect(view_, &QPushButton::clicked, this, &CDlgPublishOK::OnViewSlideShow);
     connect(openFolder_, &QPushButton::clicked, this, &CDlgPublishOK::OnOpenOutputFolder);
     connect(upload_, &QPushButton::clicked, this, &CDlgPublishOK::OnUpload);
+    SetProblems({});
+}
+
+void CDlgPublishOK::SetProblems(const QStringList& problems) {
+    problems_->clear();
+    if (problems.isEmpty()) {
+        headline_->setText(tr("Congratulations! Your slide show has been produced successfully."));
+        problems_->hide();
+        return;
+    }
+    // The show is there, but not all of it: saying "successfully" would hide what is missing.
+    headline_->setText(
+        problems.size() == 1
+            ? tr("Your slide show has been produced with 1 problem:")
+            : tr("Your slide show has been produced with %1 problems:").arg(problems.size()));
+    problems_->addItems(problems);
+    // The list is read by the line above it.
+    problems_->setAccessibleName(headline_->text());
+    problems_->show();
+}
+
+QString CDlgPublishOK::HeadlineText() const {
+    return headline_->text();
 }
 
 std::string CDlgPublishOK::ShowFolder() const {

@@ -7,12 +7,13 @@
 
 class CAlbumProject;
 class QLabel;
+class QListWidget;
 class QPushButton;
 
 namespace publishui {
 
 // The completion page of the publish hosts: view the show, open its folder, or go on to an
-// upload.
+// upload. A show made with problems (a part left out) says so and lists them.
 class CDlgPublishOK : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,11 @@ public:
     std::string ShowFolder() const;
     // The page of a template show inside its folder.
     std::string TemplatePagePath() const;
+
+    // What the run left out or could not do; empty for a show made whole.
+    void SetProblems(const QStringList& problems);
+    QString HeadlineText() const;
+    QListWidget* ProblemList() const { return problems_; }
 
     QPushButton* ViewButton() const { return view_; }
     QPushButton* OpenFolderButton() const { return openFolder_; }
@@ -45,6 +51,8 @@ private:
     void Launch(const std::string& target);
 
     CAlbumProject& project_;
+    QLabel* headline_ = nullptr;
+    QListWidget* problems_ = nullptr;
     QPushButton* view_ = nullptr;
     QPushButton* openFolder_ = nullptr;
     QPushButton* upload_ = nullptr;

@@ -46,8 +46,9 @@ CDialogThemeMusic::CDialogThemeMusic(CAlbumProject& project, QWidget* parent,
     fromCd_ = new QPushButton(tr("Get Music From CD"), group_);
     fromCd_->setObjectName(QStringLiteral("fromCdButton"));
     play_ = new QPushButton(app::LoadResString(kPlayText), group_);
+    // No accessible name of its own: the button is named by its caption, which counts the
+    // preview's time while it plays ("Stop[..]").
     play_->setObjectName(QStringLiteral("playButton"));
-    play_->setAccessibleName(tr("Play"));
     List()->setParent(group_);
     List()->setSelectionMode(QAbstractItemView::SingleSelection);
 

@@ -57,7 +57,8 @@ CDialogStepThemeNewRightPanel::CDialogStepThemeNewRightPanel(CThemeTemplateManag
       label_(new QLabel(tr("Theme Preview:"), this)),
       frame_(new QWidget(this)),
       bar_(new CDialogStepThemeNewPreviewBar(this)),
-      problem_(new QLabel(this)) {
+      problem_(new QLabel(this)),
+      failure_(new QLabel(this)) {
     setObjectName(QStringLiteral("CDialogStepThemeNewRightPanel"));
     SetBackgroundColor(0xFBF8F5, false);
     auto* rows = new QVBoxLayout(this);
@@ -70,9 +71,18 @@ CDialogStepThemeNewRightPanel::CDialogStepThemeNewRightPanel(CThemeTemplateManag
     frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame_->setMinimumSize(120, 100);
     rows->addWidget(frame_, 1);
+    problem_->setObjectName(QStringLiteral("PreviewProblems"));
     problem_->setWordWrap(true);
-    problem_->setAccessibleName(tr("Preview problems"));
     problem_->hide();
+    // Drawn over the black preview area, outside the layout.
+    failure_->setObjectName(QStringLiteral("PreviewFailure"));
+    failure_->setWordWrap(true);
+    failure_->setAlignment(Qt::AlignCenter);
+    failure_->setMargin(12);
+    QPalette onBlack = failure_->palette();
+    onBlack.setColor(QPalette::WindowText, Qt::white);
+    failure_->setPalette(onBlack);
+    failure_->hide();
     rows->addWidget(problem_);
     rows->addSpacing(2);
     rows->addWidget(bar_, 0, Qt::AlignHCenter);
@@ -122,14 +132,15 @@ int CDialogStepThemeNewRightPanel::Preview(int photos) {
         }
     }
     problem_->hide();
+    failure_->hide();
     auto* dialog = new CDlgPreviewProgress(manager_, project_, this);
     running_ = dialog;
-    int played = 0;
     if (dialog->Start()) {
         emit previewStarted(dialog);
         dialog->exec();
     }
     const bool stopped = dialog->WasStopped();
+    const bool failed = dialog->Failed();
     std::vector<std::string> problems = dialog->Problems();
     delete dialog;
     if (!problems.empty()) {
@@ -139,11 +150,21 @@ int CDialogStepThemeNewRightPanel::Preview(int photos) {
         problem_->setToolTip(problem_->text());
         problem_->show();
     }
-    if (!stopped) {
-        PlayPreview();
-        played = 1;
+    if (failed) {
+        // Whatever movie is still in the preview folder is not this preview's: say why there
+        // is none instead of playing it.
+        QString text = tr("The preview could not be made:");
+        for (const std::string& p : problems) text += QLatin1Char('\n') + QString::fromStdString(p);
+        failure_->setText(text);
+        if (layout()) layout()->activate();
+        failure_->setGeometry(PreviewArea());
+        failure_->show();
+        failure_->raise();
+        return 0;
     }
-    return played;
+    if (stopped) return 0;  // cancelled: nothing plays
+    PlayPreview();
+    return 1;
 }
 
 void CDialogStepThemeNewRightPanel::PlayPreview() {
@@ -188,6 +209,10 @@ bool CDialogStepThemeNewRightPanel::IsPlaying() const {
 
 void CDialogStepThemeNewRightPanel::resizeEvent(QResizeEvent* event) {
     app::CPropertyPageBackground::resizeEvent(event);
+    if (!failure_->isHidden()) {
+        if (layout()) layout()->activate();
+        failure_->setGeometry(PreviewArea());
+    }
     if (IsPlaying() && manager_) {
         CThemeTemplateItem_Root* root = manager_->GetRoot();
         swf_->setGeometry(

@@ -53,7 +53,10 @@ public:
     app::SwfView* Movie() const { return swf_; }
     bool IsPlaying() const;
     CDialogStepThemeNewPreviewBar* Bar() const { return bar_; }
+    // What a preview that played left out (under the preview), and why a preview could not be
+    // made (in the preview area, where no movie plays then).
     QLabel* ProblemLine() const { return problem_; }
+    QLabel* FailureText() const { return failure_; }
     // The progress dialog of the preview under way (tests drive it); null between previews.
     CDlgPreviewProgress* RunningDialog() const { return running_; }
 
@@ -72,6 +75,7 @@ private:
     QWidget* frame_;
     CDialogStepThemeNewPreviewBar* bar_;
     QLabel* problem_;
+    QLabel* failure_;
     QPointer<app::SwfView> swf_;
     QPointer<CDlgPreviewProgress> running_;
 };

@@ -79,6 +79,7 @@ bool CDlgPreviewProgress::Start() {
         events_.GetDoneEvent(0).Set();
         events_.GetStopEvent().Set();
         problems_.push_back("The preview could not start.");
+        failed_ = true;
         return false;
     }
     return true;
@@ -97,9 +98,11 @@ void CDlgPreviewProgress::JobEnded(bool stopped) {
     }
     events_.WaitOnOK();
     problems_ = job_.Problems();
-    if (stopped) {
-        // The job gave up on its own (its folder could not be made): a failure, not a preview.
+    if (stopped || !job_.WroteShow()) {
+        // The job gave up on its own, or the folder holds no new movie to play: a failure,
+        // and what is pending stays pending.
         if (problems_.empty()) problems_.push_back("The preview stopped.");
+        failed_ = true;
         QDialog::reject();
         return;
     }

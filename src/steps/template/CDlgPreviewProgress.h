@@ -21,8 +21,8 @@ class QtMessageSink;
 namespace steps {
 
 // The modal progress of one template preview: runs the output job in preview mode into the
-// preview folder, shows its progress, and closes when it ends (accepted) or after Cancel has
-// stopped it and waited for it (rejected).
+// preview folder, shows its progress, and closes when it ends (accepted), when it failed
+// (rejected, Failed() true) or after Cancel has stopped it and waited for it (rejected).
 class CDlgPreviewProgress : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +36,9 @@ public:
     int Run();
 
     bool WasStopped() const { return events_.IsStopSignalled(); }
+    // The job ended without a show to play: it gave up, or it could not write the player
+    // movie or the configuration. Problems() says why.
+    bool Failed() const { return failed_; }
     const std::vector<std::string>& Problems() const { return problems_; }
     const std::string& PreviewFolder() const { return previewFolder_; }
     // What this run was asked to write again.
@@ -65,6 +68,7 @@ private:
     QLabel* status_;
     app::CTextProgressCtrl* progress_;
     std::vector<std::string> problems_;
+    bool failed_ = false;
 };
 
 }  // namespace steps

@@ -31,7 +31,12 @@ public:
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         switch (t) {
-            case QAccessible::Name:
+            case QAccessible::Name: {
+                // What the eye reads on the button; a button that shows only a picture is
+                // named by its tooltip.
+                const QString caption = strip_->ButtonCaption(index_);
+                return caption.isEmpty() ? strip_->ButtonText(index_) : caption;
+            }
             case QAccessible::Description:
                 return strip_->ButtonText(index_);
             default:

@@ -8,8 +8,9 @@ namespace app {
 
 class CImageButtonStrip;
 
-// A strip in the accessibility tree: a tool bar whose children are its buttons (push
-// buttons named by their tooltip text, with a "Press" action that clicks them).
+// A strip in the accessibility tree: a tool bar whose children are its buttons: push buttons
+// named by the caption their picture shows (by their tooltip when they show only a picture),
+// described by their tooltip, with a "Press" action that clicks them.
 class CAccessibleImageButtonStrip : public QAccessibleWidget {
 public:
     explicit CAccessibleImageButtonStrip(CImageButtonStrip* strip);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "widgets/controls/AccessibleImageButtonStrip.h"
+#include "widgets/controls/PictureCaptions.h"
 #include "widgets/core/AccessibleFactory.h"
 #include "widgets/core/Skin.h"
 #include "widgets/core/StringTable.h"
@@ -38,6 +39,12 @@ void CImageButtonStrip::SetButtons(int count, const _STRIP_BUTTON_INFO* info,
     nFocus = -1;
     nButtons = std::clamp(count, 0, kMaxButtons);
     std::copy_n(info, nButtons, buttons.begin());
+    // The words drawn on each button, so that its name in the accessibility tree is what the
+    // eye reads on it.
+    const QList<PictureText> texts = ReadPictureTextsOfFile(SkinPath(ids.nNormal));
+    for (int i = 0; i < kMaxButtons; ++i) {
+        captions[i] = i < nButtons ? CaptionIn(texts, QRectF(ButtonRect(i))) : QString();
+    }
     update();
     if (QAccessible::isActive()) {
         QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
@@ -115,6 +122,10 @@ QString CImageButtonStrip::ButtonText(int index) const {
     }
     const int id = buttons[index].nTooltipID;
     return toolTipText ? toolTipText(id) : LoadResString(id);
+}
+
+QString CImageButtonStrip::ButtonCaption(int index) const {
+    return index < 0 || index >= nButtons ? QString() : captions[index];
 }
 
 bool CImageButtonStrip::PressButton(int index) {

@@ -63,8 +63,11 @@ public:
     // Buttons by index in array order, for the keyboard and the accessibility tree.
     const _STRIP_BUTTON_INFO& ButtonInfo(int index) const { return buttons[index]; }
     QRect ButtonRect(int index) const;
-    // The button's name: its tooltip text (also before CreateToolTips).
+    // The button's tooltip text (also before CreateToolTips).
     QString ButtonText(int index) const;
+    // What the button's picture reads (its caption), empty for a button that shows only a
+    // picture. Taken from the texts the strip's normal picture draws inside the button.
+    QString ButtonCaption(int index) const;
     // Reports a click of the button as a mouse release over it would; false when the button
     // is disabled or unknown (nothing is posted then).
     bool PressButton(int index);
@@ -95,6 +98,7 @@ private:
 
     int nButtons = 0;
     std::array<_STRIP_BUTTON_INFO, kMaxButtons> buttons{};
+    std::array<QString, kMaxButtons> captions{};
     QPixmap bmpNormal, bmpHover, bmpPressed, bmpDisabled;
     QSize sizeNormal{0, 0};
     int nHover = -1;

@@ -1,7 +1,8 @@
 #include "widgets/swfview/SwfView.h"
 
-#include "widgets/swfview/SwfFolderAccess.h"
 #include "platform/AppFolder.h"
+#include "widgets/swfview/SwfFolderAccess.h"
+#include "widgets/swfview/WebEngineSandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ void SwfView::RegisterUrlScheme() {
     static bool done = false;
     if (done) return;
     done = true;
+    PrepareWebEngineSandbox();
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |

@@ -7,12 +7,18 @@
 #include "disc/DiscMessages.h"
 #include "disc/DriveManager.h"
 #include "disc/DriveScan.h"
+#include "disc/MediaWatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 using namespace disc;
 using namespace std::chrono_literals;
@@ -78,6 +84,73 @@ private:
     bool fail_;
     platform::ManualResetEvent* reached_;
     platform::ManualResetEvent* go_;
+};
+
+// Counts the sectors read through the image's own drive.
+class CountingDrive : public AudioDevice {
+public:
+    CountingDrive(std::unique_ptr<AudioDevice> inner, std::atomic<long>& sectors)
+        : inner_(std::move(inner)), sectors_(sectors) {}
+    bool Read(ReadCommand command, _CDDA_READ_REQUEST& request) override {
+        sectors_ += request.count;
+        return inner_ && inner_->Read(command, request);
+    }
+    bool ReadToc(CdToc& toc) override { return inner_ && inner_->ReadToc(toc); }
+    bool Eject() override { return true; }
+
+private:
+    std::unique_ptr<AudioDevice> inner_;
+    std::atomic<long>& sectors_;
+};
+
+// Records the messages of a rip, holding the reader's first progress message until the
+// writer's error has arrived: the order in which a reader that was ahead of a failing writer
+// reports, which the dialog must not show as the track's last word.
+class ErrorFirstSink : public platform::MessageSink {
+public:
+    void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        if (msg == WM_RIP_PROGRESS) (void)error_.WaitFor(20s);
+        {
+            std::lock_guard lock(mutex_);
+            messages_.push_back({msg, wParam, lParam});
+        }
+        if (msg == WM_RIP_READ_ERROR) error_.Set();
+    }
+    std::vector<platform::PostedMessage> Messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<platform::PostedMessage> messages_;
+    platform::ManualResetEvent error_;
+};
+
+// Files of the process may not grow past `bytes` while it lives (0: no change); a write past
+// the limit fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : active_(bytes != 0) {
+        if (!active_) return;
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        if (!active_) return;
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    bool active_;
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
 };
 
 }  // namespace
@@ -218,6 +291,84 @@ TEST(AudioCdRip, AFolderThatCannotBeMadeIsAReadError) {
     ripper.Join();
     EXPECT_TRUE(notify.Messages().empty());
     EXPECT_EQ(dialog.Messages().back(), (platform::PostedMessage{WM_RIP_ALL_DONE, 0, 0}));
+}
+
+// A WAV writer that fails (its folder cannot be made, or the disk fills up: a file size
+// limit stands in for a full disk, and stops root as well) used to leave the reader reading the
+// whole track, its progress standing over the error. The reader stops at its next block, the
+// track's last word is the error, and the run counts it as failed.
+TEST(AudioCdRip, AFailingWriterStopsItsReaderAndTheErrorIsTheTracksLastWord) {
+    struct Case {
+        const char* what;
+        bool folderIsAFile;
+        rlim_t fileLimit;  // 0: none
+    };
+    const Case cases[] = {{"the folder cannot be made", true, 0},
+                          // Full between the reader's first progress (150 sectors) and the
+                          // block before it: the writer fails while the reader is ahead.
+                          {"the disk fills up", false, 44 + 145 * 2352}};
+    for (const Case& c : cases) {
+        testsupport::ScopedTempFolder temp("cdrip");
+        const auto image = cdimage::MakeImage(temp.Path(), {3000, 100});
+        auto manager = ImageDrive(image.cue);
+        ASSERT_NE(manager, nullptr);
+        std::uint32_t id = 0;
+        auto tracks = TracksOf(*manager, &id);
+        std::atomic<long> sectors{0};
+        manager->SetAudioOpener([&](const std::string& name) {
+            return std::make_unique<CountingDrive>(OpenCdioDevice(name), sectors);
+        });
+        disctest::WriteText(temp / "file", "not a folder");
+        ErrorFirstSink dialog;
+        platform::RecordingMessageSink notify;
+        CRipController ripper;
+        {
+            FileSizeLimit limit(c.fileLimit);
+            ASSERT_TRUE(ripper.Start({manager.get(), c.folderIsAFile ? temp / "file" : temp / "t",
+                                      id, &dialog, &notify, 7},
+                                     tracks))
+                << c.what;
+            ASSERT_TRUE(ripper.Finished().WaitFor(60s)) << c.what;
+            ripper.Join();
+        }
+        EXPECT_TRUE(notify.Messages().empty()) << c.what;
+        // Past the failure at most what the 1 MiB pipe holds (445 sectors) was read, not the
+        // rest of the track's 3000 sectors.
+        EXPECT_LT(sectors.load(), 1000) << c.what;
+        const auto messages = dialog.Messages();
+        ASSERT_GE(messages.size(), 2u) << c.what;
+        EXPECT_EQ(messages[messages.size() - 2], (platform::PostedMessage{WM_RIP_READ_ERROR, 0, 0}))
+            << c.what;
+        EXPECT_EQ(messages.back(), (platform::PostedMessage{WM_RIP_ALL_DONE, 0, 0})) << c.what;
+        for (const auto& m : messages) EXPECT_NE(m.wParam, 1u) << c.what;  // track 2 never began
+        EXPECT_EQ(ripper.Failed(), 1) << c.what;
+        EXPECT_EQ(ripper.Extracted(), 0) << c.what;
+    }
+}
+
+// A CUE/BIN image cannot report a media change itself: the watcher's look gives its table of
+// contents, which changes with the image under the same path, and is empty once it has gone.
+TEST(AudioCdRip, ALookAtAnImageTellsItsContents) {
+    testsupport::ScopedTempFolder temp("cdrip");
+    std::filesystem::create_directories(temp / "drive");
+    std::filesystem::create_directories(temp / "other");
+    const auto image = cdimage::MakeImage(temp / "drive", {300, 200});
+    const MediumLook first = LookAtMediumWithCdio(image.cue);
+    EXPECT_EQ(first.changed, -1);
+    EXPECT_FALSE(first.contents.empty());
+    EXPECT_EQ(LookAtMediumWithCdio(image.cue).contents, first.contents);
+
+    const auto other = cdimage::MakeImage(temp / "other", {300, 200, 100});
+    std::filesystem::rename(other.bin, image.bin);
+    std::filesystem::rename(other.cue, image.cue);
+    const MediumLook second = LookAtMediumWithCdio(image.cue);
+    EXPECT_EQ(second.changed, -1);
+    EXPECT_FALSE(second.contents.empty());
+    EXPECT_NE(second.contents, first.contents);
+
+    std::filesystem::remove(image.cue);
+    EXPECT_TRUE(LookAtMediumWithCdio(image.cue).contents.empty());
+    EXPECT_TRUE(LookAtMediumWithCdio("stdio:" + image.bin).contents.empty());
 }
 
 TEST(AudioCdRip, ImagesWithoutAudioOrWithoutTheirBin) {

@@ -97,7 +97,7 @@ protected:
 
 TEST_F(BurnTest, ClassicShowOnAPseudoDriveListsWithIsoAndJolietNames) {
     auto project = disctest::MakeClassicProject(temp.Path(), 3, true);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     BurnSettings settings;
     settings.label = "SUMMER_2026";
@@ -142,7 +142,7 @@ TEST_F(BurnTest, AScanOfTheSystemsDrivesLeavesTheLibraryFreeToWrite) {
     CDriveManager system;
     system.EnumerateDevices();
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     const BurnRun run = Burn("stdio:" + image, *tree);
     ASSERT_EQ(run.result, 0) << run.error;
@@ -151,7 +151,7 @@ TEST_F(BurnTest, AScanOfTheSystemsDrivesLeavesTheLibraryFreeToWrite) {
 
 TEST_F(BurnTest, AWrittenRewritableMediumIsBlankedFirst) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_EQ(Burn("stdio:" + image, *tree).result, 0);
 
     {
@@ -192,7 +192,7 @@ TEST_F(BurnTest, ABlankPseudoDriveNeedsNoBox) {
 
 TEST_F(BurnTest, AFullMediumFails) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     const BurnRun run = Burn("stdio:/dev/full", *tree);
     EXPECT_EQ(run.result, kBurnFailed);
     EXPECT_EQ(run.error.rfind("Writing the disc failed", 0), 0u) << run.error;
@@ -261,7 +261,7 @@ TEST_F(BurnTest, ADriveThatVanishesMidWriteFails) {
 
 TEST_F(BurnTest, ASourceFileRemovedBeforeTheWriteFails) {
     auto project = disctest::MakeClassicProject(temp.Path(), 2, true);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_TRUE(tree->Problems().empty());
     std::filesystem::remove(project->GetPhotoList()[1]->szPath);
     const BurnRun run = Burn("stdio:" + image, *tree);
@@ -273,7 +273,7 @@ TEST_F(BurnTest, ASourceFileRemovedBeforeTheWriteFails) {
 TEST_F(BurnTest, ATreeWithProblemsIsNotBurned) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
     std::filesystem::remove(temp / "out/myalbum.swf");
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     const BurnRun run = Burn("stdio:" + image, *tree);
     EXPECT_EQ(run.result, kBurnNothingTried);
     EXPECT_NE(run.error.find("myalbum.swf"), std::string::npos) << run.error;
@@ -337,7 +337,7 @@ TEST_F(BurnTest, TheEngineStartsAgainAfterAShutdown) {
     ShutdownBurningEngine();
     ShutdownBurningEngine();  // not running: nothing happens
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     const BurnRun run = Burn("stdio:" + image, *tree);
     EXPECT_EQ(run.result, 0) << run.error;
     EXPECT_TRUE(Contains(ListIso(image, true), "/myalbum.swf"));
@@ -373,7 +373,7 @@ TEST_F(BurnTest, DrivesAreListedInOrderAndUnopenableOnesLeftOut) {
 
 TEST_F(BurnTest, ATestBurnWritesNothingAndSucceeds) {
     auto project = disctest::MakeClassicProject(temp.Path(), 1, false);
-    auto tree = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto tree = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     BurnSettings settings;
     settings.testBurn = true;
     const BurnRun run = Burn("stdio:" + image, *tree, settings);
@@ -390,7 +390,7 @@ TEST_F(BurnTest, ABurnAfterAFailedOrCancelledBurnInTheSameProcessIsItsOwn) {
     DiscTree big;
     ASSERT_TRUE(big.AddFolderToDiscTree(temp / "big", nullptr, true));
     auto project = disctest::MakeClassicProject(temp.Path(), 3, true);
-    auto show = CreateDiscTreeFromSwf(*project, {app, "", ""});
+    auto show = CreateDiscTreeFromSwf(*project, disctest::ClassicSources(*project, app));
     ASSERT_TRUE(show->Problems().empty());
 
     struct Case {

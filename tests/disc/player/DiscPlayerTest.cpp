@@ -126,7 +126,8 @@ TEST(DiscPlayer, ClassicShowPlaysFromItsDiscStartPage) {
         publish::PublishByThemeStyle(project, temp / "out/", sink, cancel, prompt);
     ASSERT_TRUE(published.ok) << (published.problems.empty() ? "" : published.problems.front());
 
-    auto tree = disc::CreateDiscTreeFromSwf(project, {temp / "noapp", kRuffle, ""});
+    auto tree = disc::CreateDiscTreeFromSwf(
+        project, disctest::ClassicSources(project, temp / "noapp", kRuffle));
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     const std::vector<std::string> shots = {
         temp / "first.png", ScreenshotPath(temp.Path(), "disc_classic_start_page.png")};
@@ -180,7 +181,8 @@ TEST(DiscPlayer, TemplateShowPlaysFromItsDiscStartPage) {
         publish::PublishByThemeStyle(project, temp / "out/", sink, cancel, prompt);
     ASSERT_TRUE(published.ok) << (published.problems.empty() ? "" : published.problems.front());
 
-    auto tree = disc::CreateDiscTreeFromFolder(project, {temp / "noapp", kRuffle, ""});
+    auto tree = disc::CreateDiscTreeFromFolder(
+        project, disctest::ShowSources(project, temp / "noapp", kRuffle));
     ASSERT_TRUE(tree->Problems().empty()) << tree->Problems().front();
     ASSERT_NE(tree->Root()->Find("album.html"), nullptr);
     ASSERT_NE(tree->Root()->Find("slides-data.js"), nullptr);

@@ -416,3 +416,27 @@ TEST(RobustPublish, HeadlessPublishReportsPhotosLeftOutAtLoad) {
     EXPECT_TRUE(HoldsPhotos(dir.Folder() + "headless-out/show.swf", 1, 0));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Folder() + "shared-temp"));
 }
+
+// Fault: a music file that cannot be read was encoded as a silent music stream, and the run
+// said nothing; a file that was gone was skipped without a word.
+TEST(RobustPublish, UnreadableMusicWasEncodedAsSilence) {
+    TempFolder dir;
+    Project p(dir, "p", 1, 0);
+    const std::string noise = dir.Folder() + "noise.mp3";
+    ASSERT_TRUE(platform::WriteFileAtomically(noise, std::string(4096, '\x5a')));
+    p.project.GetMusicList() = {noise, dir.Folder() + "gone.mp3"};
+    const RunOutcome out = Publish(p.project);
+    EXPECT_EQ(out.result, 0);
+    ASSERT_FALSE(out.numbers.empty());
+    EXPECT_EQ(out.numbers.back(), WM_PUBLISH_DONE);
+    const std::vector<std::string> expected = {
+        "The music file " + noise + " cannot be read; it was left out.",
+        "The music file " + dir.Folder() + "gone.mp3 cannot be found; it was left out."};
+    EXPECT_EQ(out.problems, expected);
+    std::string error;
+    auto m = ReadMovie(p.MoviePath(), &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_FALSE(m->rootStreamHead);
+    EXPECT_FALSE(m->root.Find("music_mc"));
+    EXPECT_TRUE(HoldsPhotos(p.MoviePath(), 1, 0));
+}

@@ -272,8 +272,8 @@ TEST_F(MusicPagesTest, TheBarsButtonsArePushButtonsToAssistiveTechnology) {
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->role(), QAccessible::ToolBar);
     ASSERT_EQ(strip->childCount(), 3);
-    const QStringList names = {"Add background music", "Remove the selected music",
-                               "Get music from Audio CD"};
+    // The two picture buttons go by their tooltips, the third by the words on it.
+    const QStringList names = {"Add background music", "Remove the selected music", "Get From CD"};
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* button = strip->child(i);
         ASSERT_NE(button, nullptr);
@@ -343,6 +343,8 @@ TEST_F(MusicPagesTest, TracksRippedFromACdImageJoinTheList) {
         auto* dialog = qobject_cast<discui::CDlgImportAudioCD*>(modal);
         if (!dialog) return;
         QTimer::singleShot(0, dialog, [dialog, &ripped] {
+            // The dialog reads the disc's tracks on a worker.
+            WaitUntil([&] { return !dialog->IsDriveBusy(); });
             QTreeWidget* list = dialog->TrackList();
             for (int r = 0; r < list->topLevelItemCount(); ++r) {
                 list->topLevelItem(r)->setCheckState(0, Qt::Checked);

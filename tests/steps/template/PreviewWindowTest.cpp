@@ -13,6 +13,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +117,104 @@ TEST_F(PreviewTest, SecondRefreshWritesNoPictureAgainAndPlayDoes) {
 
     QTest::mouseClick(panel->Bar()->StopButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->IsPlaying());
+}
+
+namespace {
+
+// Spoils the next preview so that its job fails on its own, without being stopped.
+struct PreviewSpoiler {
+    const char* name;
+    void (*spoil)(const tplfix::TemplateStepEnv& env);
+    const char* reason;  // part of what the preview area then says
+    bool movieGone;      // the previous preview's movie is no longer in the preview folder
+};
+
+void PrintTo(const PreviewSpoiler& s, std::ostream* os) {
+    *os << s.name;
+}
+
+std::string PreviewFile(const tplfix::TemplateStepEnv& env, const std::string& name) {
+    return fs::path(env.Manager().GetPreviewFolder()) / name;
+}
+
+class FailedPreviewTest : public ::testing::TestWithParam<PreviewSpoiler> {};
+
+const PreviewSpoiler kSpoilers[] = {
+    // The template's player movie has gone from the program folder.
+    {"PlayerMissing",
+     [](const tplfix::TemplateStepEnv& env) {
+         ASSERT_TRUE(fs::remove(env.Manager().GetTemplateSwfPath()));
+     },
+     "player movie was not copied", true},
+    // The configuration cannot be written: a folder sits where it goes.
+    {"ConfigurationUnwritable",
+     [](const tplfix::TemplateStepEnv& env) {
+         const std::string config = PreviewFile(env, env.Manager().GetRoot()->GetXmlConfigFile());
+         fs::remove(config);
+         fs::create_directories(fs::path(config) / "in-the-way");
+     },
+     "configuration was not written", false},
+};
+
+}  // namespace
+
+// Fault: a preview whose job failed on its own (not stopped) played the movie of the preview
+// before, as if it were the new one, and nothing said why the new one was missing.
+TEST_P(FailedPreviewTest, FailedPreviewPlayedThePreviousMovie) {
+    tplfix::TemplateStepEnv env(true);  // a program folder the test may damage
+    env.AddPhotos(2, 640, 480);
+    CDialogStepThemeNew page(&env.Manager(), &env.Project());
+    page.resize(1100, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    CDialogStepThemeNewRightPanel* panel = page.RightPanel();
+    const std::string movie = PreviewFile(env, env.Manager().GetRoot()->GetSwfFile());
+
+    QTest::mouseClick(panel->Bar()->RefreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel->IsPlaying()) << panel->ProblemLine()->text().toStdString();
+    ASSERT_TRUE(fs::is_regular_file(movie));
+    ASSERT_TRUE(panel->FailureText()->isHidden());
+
+    GetParam().spoil(env);
+    QTest::mouseClick(panel->Bar()->PlayButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->IsPlaying());
+    ASSERT_FALSE(panel->FailureText()->isHidden());
+    const QString said = panel->FailureText()->text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The preview could not be made:")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String(GetParam().reason))) << said.toStdString();
+    // The reason stands in the preview area, where the movie would have played.
+    EXPECT_TRUE(panel->PreviewArea().contains(panel->FailureText()->geometry()));
+    EXPECT_EQ(fs::exists(movie), !GetParam().movieGone);
+    // The pictures Play asked for stay pending: no preview has finished.
+    EXPECT_EQ(page.GetPhotosPending(), 1);
+    page.grab().save(
+        QString::fromStdString(tplfix::ScreenshotFolder() + "/template-step-preview-failed.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoilers, FailedPreviewTest, ::testing::ValuesIn(kSpoilers),
+                         [](const ::testing::TestParamInfo<PreviewSpoiler>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(FailedPreviewAgainTest, APreviewThatWorksAgainHidesTheReasonAndPlays) {
+    tplfix::TemplateStepEnv env;
+    env.AddPhotos(2, 640, 480);
+    CDialogStepThemeNew page(&env.Manager(), &env.Project());
+    page.resize(1100, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    CDialogStepThemeNewRightPanel* panel = page.RightPanel();
+    const std::string config = PreviewFile(env, env.Manager().GetRoot()->GetXmlConfigFile());
+    fs::create_directories(fs::path(config) / "in-the-way");
+    QTest::mouseClick(panel->Bar()->RefreshButton(), Qt::LeftButton);
+    ASSERT_FALSE(panel->FailureText()->isHidden());
+    EXPECT_FALSE(panel->IsPlaying());
+
+    fs::remove_all(config);
+    QTest::mouseClick(panel->Bar()->RefreshButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->IsPlaying());
+    EXPECT_TRUE(panel->FailureText()->isHidden());
 }
 
 TEST(PreviewGeometryTest, MovieIsScaledIntoTheAreaKeepingItsShape) {

@@ -126,6 +126,38 @@ std::vector<int> PhotoSequence(const ShowResult& r) {
     return seq;
 }
 
+// The screenshots that show the show's two photos whole in the photo area: the first that
+// shows photo 0 over the middle of the area, and a later one that shows photo 1 there with
+// nothing of photo 0 left in the area. -1 where there is none.
+struct PhotosSeen {
+    int first = -1;
+    int second = -1;
+    bool Both() const { return first >= 0 && second > first; }
+};
+
+PhotosSeen SeenWhole(const ShowResult& r, const Area& area) {
+    const Area in = area.Inner();
+    // The photo is fitted into the area, so the area's middle shows the photo's colour.
+    const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
+    PhotosSeen seen;
+    for (std::size_t k = 0; k < r.shots.size(); ++k) {
+        if (!r.shots[k]) continue;  // a screenshot the busy browser did not take
+        const auto& shot = *r.shots[k];
+        if (seen.first < 0 && showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h,
+                                                     PhotoColor(0), kTolerance) > 0.9) {
+            seen.first = static_cast<int>(k);
+        }
+        if (seen.first >= 0 && seen.second < 0 &&
+            showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h, PhotoColor(1),
+                                   kTolerance) > 0.9 &&
+            showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance) <
+                0.01) {
+            seen.second = static_cast<int>(k);
+        }
+    }
+    return seen;
+}
+
 TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
     ShowFolder folder("themes");
     std::vector<ShowSpec> shows;
@@ -151,20 +183,13 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
         s.playMs = 60000;  // playing ends at the second photo
         shows.push_back(s);
     }
+    // A play is judged as the checks below judge it: a starved browser's screenshot that
+    // caught a photo not yet whole (still coming in, or the first still in the area) has the
+    // show played again, three plays at most.
     const auto sawBoth = [](const ShowResult& r) {
         Area area;
-        if (!PhotoAreaOf(r, area)) return false;
-        const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
-        int seen = 0;
-        for (const auto& shot : r.shots) {
-            if (shot && showtest::FractionNear(*shot, middle.x, middle.y, middle.w, middle.h,
-                                               PhotoColor(seen), kTolerance) > 0.9) {
-                if (++seen == 2) return true;
-            }
-        }
-        return false;
+        return PhotoAreaOf(r, area) && SeenWhole(r, area).Both();
     };
-    // Shows a starved browser caught mid-way are played again, three plays at most.
     const auto results = PlayWithRetry(shows, folder, sawBoth, 3, 3);
     ASSERT_EQ(results.size(), shows.size());
     std::map<std::vector<int>, std::string> looks;
@@ -177,29 +202,11 @@ TEST(ThemePlayer, EveryThemeShowsItsPhotosInItsPhotoArea) {
         EXPECT_TRUE(r.HasTrace("pv:shown 1"));
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
-        const Area in = area.Inner();
-        // The photo is fitted into the area, so the area's middle shows the photo's colour.
-        const Area middle{area.x + area.w / 3, area.y + area.h / 3, area.w / 3, area.h / 3};
-        int first = -1, second = -1;
-        for (std::size_t k = 0; k < r.shots.size(); ++k) {
-            if (!r.shots[k]) continue;  // a screenshot the busy browser did not take
-            const auto& shot = *r.shots[k];
-            if (first < 0 && showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h,
-                                                    PhotoColor(0), kTolerance) > 0.9) {
-                first = static_cast<int>(k);
-            }
-            if (first >= 0 && second < 0 &&
-                showtest::FractionNear(shot, middle.x, middle.y, middle.w, middle.h, PhotoColor(1),
-                                       kTolerance) > 0.9 &&
-                showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(0), kTolerance) <
-                    0.01) {
-                second = static_cast<int>(k);
-            }
-        }
-        ASSERT_GE(first, 0) << "the first photo never showed in the photo area";
-        EXPECT_GT(second, first) << "the second photo did not follow the first";
+        const PhotosSeen seen = SeenWhole(r, area);
+        ASSERT_GE(seen.first, 0) << "the first photo never showed in the photo area";
+        EXPECT_GT(seen.second, seen.first) << "the second photo did not follow the first";
         std::vector<int> pixels;
-        for (const Color& c : r.shots[static_cast<std::size_t>(first)]->pixels) {
+        for (const Color& c : r.shots[static_cast<std::size_t>(seen.first)]->pixels) {
             pixels.push_back(c.r << 16 | c.g << 8 | c.b);
         }
         const auto [it, fresh] = looks.emplace(pixels, s.name);
@@ -275,21 +282,47 @@ TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
             k == 0 ? kEarlierCover[s.theme].wide : kEarlierCover[s.theme].portrait;
         return before < 0.6 * full ? 1.4 * before : before - 0.01;
     };
-    // Each screenshot shows its photo alone and whole, not a moment of a transition: a
-    // screenshot a starved browser took late can catch the next photo's way in, or a photo
-    // still growing into its place.
+    // What one screenshot shows of photo k: its share of the stage, its share of the photo
+    // area and that of the project's colour behind it, and the other photo's share.
+    struct Look {
+        double cover = 0, photo = 0, behind = 0, other = 1;
+        double InArea() const { return photo + behind; }
+    };
+    const auto lookOf = [&](const ShowSpec& s, const ShowResult& r, const Area& area, int k) {
+        const showtest::Screenshot& shot = *r.shots[static_cast<std::size_t>(k)];
+        const Photo& p = s.photos[static_cast<std::size_t>(k)];
+        Look look;
+        look.cover = showtest::FractionNear(shot, 0, 0, shot.width, shot.height,
+                                            PhotoColor(p.color), kTolerance);
+        // Inside the photo area there is the photo and the project's background colour, not a
+        // second band in the theme's colours (edges left out: scaling blurs them). Where the
+        // photo area is the whole stage, the title and control bars lie over its top and
+        // bottom: only the rows between them count.
+        const bool overlaid = area.x == 0 && area.y == 0 && area.w == s.width && area.h == s.height;
+        const Area in = overlaid ? Area{0, s.height / 6, s.width, s.height / 2}
+                                 : Area{area.x + 3, area.y + 3, area.w - 6, area.h - 6};
+        look.photo =
+            showtest::FractionNear(shot, in.x, in.y, in.w, in.h, PhotoColor(p.color), kTolerance);
+        look.behind = showtest::FractionNear(shot, in.x, in.y, in.w, in.h, background, kTolerance);
+        look.other = showtest::FractionNear(shot, 0, 0, shot.width, shot.height,
+                                            PhotoColor(k == 0 ? kPortrait : kWide), kTolerance);
+        return look;
+    };
+    const auto whole = [&](const ShowSpec& s, const showtest::Screenshot& shot, int k,
+                           const Look& look) {
+        return look.other <= 0.002 && look.InArea() > 0.97 && look.cover >= coverGoal(s, shot, k);
+    };
+    // A play is judged as the checks below judge it: each screenshot shows its photo alone
+    // and whole. A screenshot a starved browser took late can catch the next photo's way in,
+    // or a photo still growing or fading into its place; such a show is played again, three
+    // plays at most.
     const auto sawBoth = [&](const ShowSpec& s, const ShowResult& r) {
-        if (r.shots.size() != 2 || !r.shots[0] || !r.shots[1] || !r.HasTrace("pv:shown 1"))
+        Area area;
+        if (r.shots.size() != 2 || !r.shots[0] || !r.shots[1] || !r.HasTrace("pv:shown 1") ||
+            !PhotoAreaOf(r, area))
             return false;
         for (int k = 0; k < 2; ++k) {
-            const showtest::Screenshot& shot = *r.shots[static_cast<std::size_t>(k)];
-            const int other = k == 0 ? kPortrait : kWide;
-            if (showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(other),
-                                       kTolerance) > 0.002)
-                return false;
-            const int own = s.photos[static_cast<std::size_t>(k)].color;
-            if (showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(own),
-                                       kTolerance) < coverGoal(s, shot, k))
+            if (!whole(s, *r.shots[static_cast<std::size_t>(k)], k, lookOf(s, r, area, k)))
                 return false;
         }
         return true;
@@ -306,34 +339,19 @@ TEST(ThemePlayer, WideAndPortraitPhotosAreShownAsLargeAsTheLayoutAllows) {
         ASSERT_TRUE(r.shots[0] && r.shots[1]);
         Area area;
         ASSERT_TRUE(PhotoAreaOf(r, area));
-        const int sw = s.width, sh = s.height;
         double cover[2] = {};
         for (int k = 0; k < 2; ++k) {
             const showtest::Screenshot& shot = *r.shots[static_cast<std::size_t>(k)];
-            const Photo& p = s.photos[static_cast<std::size_t>(k)];
-            cover[k] = showtest::FractionNear(shot, 0, 0, shot.width, shot.height,
-                                              PhotoColor(p.color), kTolerance);
-            // Inside the photo area there is the photo and the project's background colour,
-            // not a second band in the theme's colours (edges left out: scaling blurs them).
-            // Where the photo area is the whole stage, the title and control bars lie over
-            // its top and bottom: only the rows between them count.
-            const bool overlaid = area.x == 0 && area.y == 0 && area.w == sw && area.h == sh;
-            const Area in = overlaid ? Area{0, sh / 6, sw, sh / 2}
-                                     : Area{area.x + 3, area.y + 3, area.w - 6, area.h - 6};
-            const double photo = showtest::FractionNear(shot, in.x, in.y, in.w, in.h,
-                                                        PhotoColor(p.color), kTolerance);
-            const double behind =
-                showtest::FractionNear(shot, in.x, in.y, in.w, in.h, background, kTolerance);
-            EXPECT_GT(photo + behind, 0.97) << "photo " << k << " in its area " << area.x << ","
-                                            << area.y << " " << area.w << "x" << area.h;
+            const Look look = lookOf(s, r, area, k);
+            cover[k] = look.cover;
             std::printf("%-26s photo %d: %.3f of the stage, %.3f of the photo area\n",
-                        g_FrameThemeInfo[s.theme].szName, k, cover[k], photo);
-            const int other = k == 0 ? kPortrait : kWide;
-            EXPECT_LE(showtest::FractionNear(shot, 0, 0, shot.width, shot.height, PhotoColor(other),
-                                             kTolerance),
-                      0.002)
+                        g_FrameThemeInfo[s.theme].szName, k, look.cover, look.photo);
+            EXPECT_GT(look.InArea(), 0.97) << "photo " << k << " in its area " << area.x << ","
+                                           << area.y << " " << area.w << "x" << area.h;
+            EXPECT_LE(look.other, 0.002)
                 << "photo " << k << " shares the stage with the other photo";
-            EXPECT_GE(cover[k], coverGoal(s, shot, k)) << "photo " << k << " covers " << cover[k];
+            EXPECT_GE(look.cover, coverGoal(s, shot, k))
+                << "photo " << k << " covers " << look.cover;
         }
         char line[64];
         std::snprintf(line, sizeof line, "    {%.3f, %.3f},\n", cover[0], cover[1]);

@@ -64,18 +64,23 @@ struct StripAccess : ::testing::Test {
     QAccessibleInterface* Strip() { return QAccessible::queryAccessibleInterface(strip); }
 };
 
-TEST_F(StripAccess, EachButtonIsAPushButtonNamedByItsTooltip) {
+TEST_F(StripAccess, EachButtonIsAPushButtonNamedByItsCaptionAndDescribedByItsTooltip) {
+    // The regression: the buttons were named by their tooltips, so "Add Folder", which the
+    // eye reads on the button, matched nothing a voice-control user could say.
     QAccessibleInterface* iface = Strip();
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::ToolBar);
     ASSERT_EQ(iface->childCount(), 3);
-    const char* names[] = {"Add photo(s) to current project", "Add all photos in selected folder",
-                           "Delete selected photo(s) from current project"};
+    const char* names[] = {"Add", "Add Folder", "Remove"};
+    const char* tooltips[] = {"Add photo(s) to current project",
+                              "Add all photos in selected folder",
+                              "Delete selected photo(s) from current project"};
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* button = iface->child(i);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->role(), QAccessible::Button);
         EXPECT_EQ(button->text(QAccessible::Name), QString::fromLatin1(names[i]));
+        EXPECT_EQ(button->text(QAccessible::Description), QString::fromLatin1(tooltips[i]));
         EXPECT_EQ(button->parent(), iface);
         EXPECT_EQ(iface->indexOfChild(button), i);
         EXPECT_EQ(iface->child(i), button) << "the same interface every time";

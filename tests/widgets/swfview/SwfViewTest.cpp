@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -243,5 +244,41 @@ TEST_F(SwfViewPlayTest, RefusesAMovieOutsideItsFolder) {
     QTest::qWait(200);
     EXPECT_FALSE(anyPlayed);
 }
+
+#ifdef PICTAVO_HAVE_WEBENGINE
+TEST_F(SwfViewPlayTest, AViewWhoseBrowserStopsSaysWhyInItsPlaceAndTheProgramGoesOn) {
+    SwfView view;
+    view.resize(320, 240);
+    view.show();
+    QStringList traces;
+    QObject::connect(&view, &SwfView::traced, [&traces](const QString& line) { traces << line; });
+    ASSERT_TRUE(view.SetFolder(QString::fromStdString(folder_)));
+    if (!view.LoadMovie(QStringLiteral("clip.swf"))) {
+        ExpectHonestReason(view);
+        return;
+    }
+    WaitForPlayOrReason(view, [&] { return !traces.isEmpty(); });
+    if (!view.UnavailableReason().isEmpty()) {
+        ExpectHonestReason(view);
+        return;
+    }
+    auto* web = view.findChild<QWebEngineView*>(QStringLiteral("web"));
+    ASSERT_NE(web, nullptr);
+    const qint64 renderer = web->page()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.UnavailableReason().isEmpty(); }, 30000));
+    const QString reason = view.UnavailableReason();
+    EXPECT_FALSE(reason.contains(QLatin1Char('\n')));
+    auto* label = view.findChild<QLabel*>(QStringLiteral("reason"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), reason);
+    // The view plays nothing more and says why; this process, the program, goes on.
+    EXPECT_FALSE(view.LoadMovie(QStringLiteral("clip.swf")));
+    EXPECT_EQ(view.LastError(), reason);
+}
+#endif
 
 }  // namespace
