@@ -64,4 +64,23 @@ public:
 // Writes a PNG of `widget` to $PICTAVO_SCREENSHOT_DIR/name.png when that is set.
 void SaveScreenshot(class QWidget* widget, const QString& name);
 
+// A 7-second stereo WAV the music pages accept.
+void WriteWav(const std::string& path);
+
+// Types `file` into the next file dialog, as a user does (see the definition).
+void AnswerFileDialog(const QString& file);
+
+// What a saved project file holds of the values the theme and publish steps edit.
+struct SavedProject {
+    bool read = false;
+    QString error;  // why it could not be read
+    QString title;
+    int themeId = -1;
+    int decorationId = -1;
+    QStringList music;
+    QString swfFile;
+    QString htmlFile;
+};
+SavedProject ReadSavedProject(const std::string& path);
+
 }  // namespace shelltest
