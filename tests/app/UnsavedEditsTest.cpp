@@ -368,8 +368,7 @@ TEST(UnsavedEditsTest, WaysOutEndTheOpenEditBeforeStoring) {
         probe->calls.clear();
         c.act();
         QCoreApplication::sendPostedEvents();
-        ASSERT_GE(probe->calls.size(), 2);
-        EXPECT_EQ(probe->calls.mid(0, 2), endThenStore);
+        EXPECT_EQ(probe->calls.mid(0, 2), endThenStore) << probe->calls.join(' ').toStdString();
     }
     app::SetMessageBoxHook({});
     p.Finish();
