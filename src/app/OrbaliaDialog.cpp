@@ -181,12 +181,14 @@ COrbaliaDialog::COrbaliaDialog(CPictavoApp& app, QWidget* parent)
 
     // Pages below the shell (Publish Now!) have every page store through this window.
     GetUIDataManager().SetPageStore([this] { return StorePagesToProject(); });
-    // Leaving the program ends an edit in progress in the template property window.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) {
-            EndPageEdits();
-        }
-    });
+    // Leaving the program ends an edit in progress in the template property window (not while
+    // the pages wait to show a project just loaded: their edit belongs to the one before).
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive && !reloadPending_) {
+                    EndPageEdits();
+                }
+            });
     SetStatusText(tr("Please click the add button to get started."));
 }
 

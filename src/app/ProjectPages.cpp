@@ -18,8 +18,8 @@ const QString kPublishPage = QStringLiteral("CDlgPublish");
 
 QStringList StoredPageKeys(int themeStyle) {
     QStringList keys;
-    // The options page first: a theme that fixes the movie size renders photos at the size
-    // the options page has just stored.
+    // The options page first: the theme page then sets the photo size from the movie size the
+    // options page has just stored.
     if (IsRealStepPage(StepPage::Theme)) {
         keys << (themeStyle == 1 ? kTemplateThemePages : kClassicThemePages);
     }
