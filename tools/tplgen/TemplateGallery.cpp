@@ -209,8 +209,11 @@ std::vector<Group> Parameters(const GalleryTemplate& t, const Look& look, int cl
     Category captions{"Captions", "captions", {}};
     captions.items.push_back(Text("Text colour", "textColor", 40, ColorRef(look.text)));
     captions.items.push_back(Text("Accent colour", "accentColor", 40, ColorRef(look.accent)));
-    captions.items.push_back(
-        Text("Caption alignment", "captionAlign", 60, "center", {"left", "center", "right"}));
+    // A choice among the alignments the player knows, not typed.
+    Item align =
+        Text("Caption alignment", "captionAlign", 30, "center", {"left", "center", "right"});
+    align.style = 3;
+    captions.items.push_back(align);
     captions.items.push_back(Text("Counter", "counterFormat", 5003, "%1 / %2"));
     captions.items.push_back(Text("While loading", "loadingText", 5000, "Loading..."));
     captions.items.push_back(Text("At the end", "endText", 5001, "The End"));

@@ -9,6 +9,7 @@
 #include "platform/XMLReader.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -97,6 +98,7 @@ std::string CThemeTemplateManager::ResolveTemplateRelPath(const std::string& rel
 }
 
 void CThemeTemplateManager::Clear() {
+    TreeAboutToChange();
     current_ = nullptr;
     notify_ = nullptr;
     classes_.clear();
@@ -163,6 +165,7 @@ bool CThemeTemplateManager::LoadTemplate(CThemeTemplateClassItem* item) {
     if (!item) return false;
     CXMLReader reader;
     if (!reader.Load(item->GetFilePath()) || !reader.HasNode(kProfileRoot)) return false;
+    TreeAboutToChange();
     root_.ReadProfile(reader, std::string());
     Notify();
     return true;
@@ -207,6 +210,7 @@ bool CThemeTemplateManager::SelectTemplateFile(const std::string& path) {
 }
 
 void CThemeTemplateManager::ReadSavedValues(const CXMLReader& reader, const std::string& xpath) {
+    TreeAboutToChange();
     root_.ReadValues(reader, xpath);
     Notify();
 }
@@ -289,6 +293,26 @@ std::string CThemeTemplateManager::GetTemplateSwfPath() const {
 
 std::string CThemeTemplateManager::GetPreviewSwfPath(const std::string& previewFolder) const {
     return JoinPath(previewFolder, root_.swf_file);
+}
+
+void CThemeTemplateManager::AddTreeListener(CThemeTemplateTreeListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+        listeners_.push_back(listener);
+    }
+}
+
+void CThemeTemplateManager::RemoveTreeListener(CThemeTemplateTreeListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void CThemeTemplateManager::TreeAboutToChange() {
+    // A copy: a listener may remove itself while being told.
+    const std::vector<CThemeTemplateTreeListener*> listeners = listeners_;
+    for (CThemeTemplateTreeListener* l : listeners) {
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) {
+            l->TemplateTreeAboutToChange();
+        }
+    }
 }
 
 void CThemeTemplateManager::Notify() {

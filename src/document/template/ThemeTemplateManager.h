@@ -22,6 +22,17 @@ class MessageSink;
 // a profile or from a project's saved values.
 inline constexpr std::uint32_t kTemplateLoadedMessage = 6597;
 
+// Whatever shows the items of the tree (the property grids) holds plain pointers to them. The
+// manager tells it, synchronously and before the items are deleted or their values replaced,
+// so that it lets go of them at once: the posted 6597 arrives only later.
+class CThemeTemplateTreeListener {
+public:
+    virtual void TemplateTreeAboutToChange() = 0;
+
+protected:
+    ~CThemeTemplateTreeListener() = default;
+};
+
 class CThemeTemplateManager {
 public:
     CThemeTemplateManager();
@@ -97,11 +108,16 @@ public:
     void SetNotifySink(platform::MessageSink* sink) { notify_ = sink; }
     platform::MessageSink* GetNotifySink() const { return notify_; }
 
+    // Listeners stay registered until they remove themselves (Clear keeps them).
+    void AddTreeListener(CThemeTemplateTreeListener* listener);
+    void RemoveTreeListener(CThemeTemplateTreeListener* listener);
+
     // Forgets classes, current class and notify sink, and resets the tree.
     void Clear();
 
 private:
     void Notify();
+    void TreeAboutToChange();
 
     std::string app_folder_;
     std::string data_folder_;
@@ -109,6 +125,7 @@ private:
     std::vector<std::unique_ptr<CThemeTemplateClass>> classes_;
     CThemeTemplateClass* current_ = nullptr;
     platform::MessageSink* notify_ = nullptr;
+    std::vector<CThemeTemplateTreeListener*> listeners_;
 };
 
 // The program's one template library.

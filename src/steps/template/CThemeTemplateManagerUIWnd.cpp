@@ -17,6 +17,24 @@
 
 namespace steps {
 
+// Told by the template manager before it deletes or refills the items the grids show.
+class CThemeTemplateManagerUIWnd::TreeWatch final : public CThemeTemplateTreeListener {
+public:
+    TreeWatch(CThemeTemplateManager* manager, CThemeTemplateManagerUIWnd* owner)
+        : manager_(manager), owner_(owner) {
+        manager_->AddTreeListener(this);
+    }
+    ~TreeWatch() { manager_->RemoveTreeListener(this); }
+    TreeWatch(const TreeWatch&) = delete;
+    TreeWatch& operator=(const TreeWatch&) = delete;
+
+    void TemplateTreeAboutToChange() override { owner_->ReleaseItems(); }
+
+private:
+    CThemeTemplateManager* manager_;
+    CThemeTemplateManagerUIWnd* owner_;
+};
+
 CThemeTemplateManagerUIWnd::CThemeTemplateManagerUIWnd(CThemeTemplateManager* manager,
                                                        CAlbumProject* project, QWidget* parent)
     : QTabWidget(parent), manager_(manager), project_(project) {
@@ -32,11 +50,20 @@ CThemeTemplateManagerUIWnd::CThemeTemplateManagerUIWnd(CThemeTemplateManager* ma
             if (i != tab) OnTabChanged(i);
         }
     });
+    if (manager_) treeWatch_ = std::make_unique<TreeWatch>(manager_, this);
     RebuildGrids();
 }
 
 CThemeTemplateManagerUIWnd::~CThemeTemplateManagerUIWnd() {
+    treeWatch_.reset();
     HideSwfPreview();
+}
+
+void CThemeTemplateManagerUIWnd::ReleaseItems() {
+    // The posted notice rebuilds the grids later; until then they show nothing.
+    colorItem_ = transitionItem_ = showItem_ = nullptr;
+    HideSwfPreview();
+    for (CThemeTemplatePropWnd* grid : grids_) grid->Release();
 }
 
 CThemeTemplatePropWnd* CThemeTemplateManagerUIWnd::Grid(int index) const {
@@ -114,9 +141,10 @@ void CThemeTemplateManagerUIWnd::RememberSpecial(CThemeTemplatePropWnd* grid) {
 }
 
 void CThemeTemplateManagerUIWnd::EndActiveEdit() {
-    CThemeTemplatePropWnd* grid = Grid(currentIndex());
-    if (!grid || widget(currentIndex()) != grid) return;
-    grid->EndEdit();
+    // Whatever editor is open, on whichever grid, takes its text over and closes.
+    for (CThemeTemplatePropWnd* grid : grids_) {
+        if (grid->OpenEditor() || grid == currentWidget()) grid->EndEdit();
+    }
 }
 
 int CThemeTemplateManagerUIWnd::OnTabChanged(int tab) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTabWidget>
 
+#include <memory>
 #include <vector>
 
 class CAlbumProject;
@@ -50,7 +51,11 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    class TreeWatch;
+
     CThemeTemplatePropWnd* AddGrid();
+    // The template's items are about to go: every grid lets go of them at once.
+    void ReleaseItems();
     void RememberSpecial(CThemeTemplatePropWnd* grid);
     void Refresh(CThemeTemplateItem* item);
 
@@ -62,6 +67,7 @@ private:
     CThemeTemplateItem* showItem_ = nullptr;
     QPointer<app::SwfView> swf_;
     QString swfPath_;
+    std::unique_ptr<TreeWatch> treeWatch_;
 };
 
 }  // namespace steps

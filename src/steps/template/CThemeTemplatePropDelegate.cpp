@@ -4,9 +4,12 @@
 #include "steps/template/CThemeTemplatePropModel.h"
 #include "widgets/core/ColorConvert.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,9 +29,15 @@ QString Name(const QModelIndex& index) {
     return index.siblingAtColumn(0).data(Qt::AccessibleTextRole).toString();
 }
 
-// A line edit with buttons on its right; the line edit has the focus.
-QWidget* EditWithButtons(QWidget* parent, const QModelIndex& index, QLineEdit** editOut) {
+const char* const kBoxPart = "propBoxPart";
+const char* const kBusy = "propBusy";
+
+// A line edit with buttons on its right; the line edit has the focus, and takes typing only
+// when the item allows it (the buttons still choose a value).
+QWidget* EditWithButtons(QWidget* parent, const QModelIndex& index, bool typing,
+                         QLineEdit** editOut) {
     auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("propBox"));
     box->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -37,10 +46,59 @@ QWidget* EditWithButtons(QWidget* parent, const QModelIndex& index, QLineEdit** 
     edit->setObjectName(QStringLiteral("propEdit"));
     edit->setFrame(false);
     edit->setAccessibleName(Name(index));
+    edit->setReadOnly(!typing);
+    edit->setProperty(kBoxPart, true);
     row->addWidget(edit, 1);
     box->setFocusProxy(edit);
     *editOut = edit;
     return box;
+}
+
+// The box an editor part belongs to; null for anything else.
+QWidget* BoxOf(QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w || !w->property(kBoxPart).toBool()) return nullptr;
+    return w->parentWidget();
+}
+
+// Whether the focus went somewhere outside the box for good: not into the box itself, not
+// into a menu of its buttons, not into a dialog one of its buttons opened.
+bool FocusLeftBox(QWidget* box, Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason || box->property(kBusy).toBool()) return false;
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w == box) return false;
+    }
+    return true;
+}
+
+// Marks the box while one of its buttons runs a dialog, so that the dialog taking the focus
+// does not end the edit under it.
+class BusyBox {
+public:
+    explicit BusyBox(QWidget* box) : box_(box) {
+        if (box_) box_->setProperty(kBusy, true);
+    }
+    ~BusyBox() {
+        if (box_) box_->setProperty(kBusy, false);
+    }
+    BusyBox(const BusyBox&) = delete;
+    BusyBox& operator=(const BusyBox&) = delete;
+
+private:
+    QPointer<QWidget> box_;
+};
+
+// A value a button chose replaces the text in the box's edit, so that ending the edit later
+// keeps the choice.
+void ShowValue(const QPointer<QLineEdit>& line, const QPersistentModelIndex& at) {
+    if (line && at.isValid()) line->setText(at.data(Qt::EditRole).toString());
+}
+
+QAbstractItemView* ViewOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) return view;
+    }
+    return nullptr;
 }
 
 QToolButton* AddButton(QWidget* box, const QString& text, const QString& tip) {
@@ -49,6 +107,7 @@ QToolButton* AddButton(QWidget* box, const QString& text, const QString& tip) {
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     b->setFocusPolicy(Qt::StrongFocus);
+    b->setProperty(kBoxPart, true);
     box->layout()->addWidget(b);
     return b;
 }
@@ -71,8 +130,24 @@ QString Filter(const std::string& filter) {
 
 }  // namespace
 
-QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent,
+                                                  const QStyleOptionViewItem& option,
                                                   const QModelIndex& index) const {
+    QWidget* editor = MakeEditor(parent, option, index);
+    if (editor && editor->objectName() == QLatin1String("propBox")) {
+        // The box never has the focus itself: its parts report the focus leaving.
+        auto* self = const_cast<CThemeTemplatePropDelegate*>(this);
+        for (QWidget* part : editor->findChildren<QWidget*>()) {
+            if (part->property(kBoxPart).toBool()) part->installEventFilter(self);
+        }
+    }
+    open_ = editor;
+    openAt_ = editor ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    return editor;
+}
+
+QWidget* CThemeTemplatePropDelegate::MakeEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                                const QModelIndex& index) const {
     auto* model = const_cast<Model*>(qobject_cast<const Model*>(index.model()));
     if (!model) return nullptr;
     const auto kind = static_cast<PropKind>(index.data(Model::KindRole).toInt());
@@ -101,7 +176,7 @@ QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent, const QStyleO
     }
     QLineEdit* edit = nullptr;
     if (kind == PropKind::Color) {
-        QWidget* box = EditWithButtons(parent, index, &edit);
+        QWidget* box = EditWithButtons(parent, index, typing, &edit);
         edit->setInputMask(QStringLiteral("HHHHHHHH"));
         QToolButton* drop = AddButton(box, QStringLiteral("..."), QObject::tr("Choose a colour"));
         auto* menu = new QMenu(drop);
@@ -109,21 +184,28 @@ QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent, const QStyleO
         QAction* custom = menu->addAction(QObject::tr("Custom..."));
         drop->setMenu(menu);
         drop->setPopupMode(QToolButton::InstantPopup);
-        connect(transparent, &QAction::triggered, model, [model, at] {
-            if (at.isValid()) model->setData(at, tplui::kTransparentColor, Model::ColorRole);
+        QPointer<QLineEdit> line(edit);
+        connect(transparent, &QAction::triggered, model, [model, at, line] {
+            if (!at.isValid()) return;
+            model->setData(at, tplui::kTransparentColor, Model::ColorRole);
+            ShowValue(line, at);
         });
-        connect(custom, &QAction::triggered, model, [model, at, box] {
+        QPointer<QWidget> guard(box);
+        connect(custom, &QAction::triggered, model, [model, at, guard, line] {
+            const BusyBox busy(guard);
             const std::uint32_t now = at.data(Model::ColorRole).toUInt();
             const QColor c = QColorDialog::getColor(
-                app::ToQColor(now == tplui::kTransparentColor ? 0xFFFFFFu : now), box);
+                app::ToQColor(now == tplui::kTransparentColor ? 0xFFFFFFu : now),
+                guard ? guard->window() : nullptr);
             if (c.isValid() && at.isValid()) {
                 model->setData(at, app::ToColorref(c), Model::ColorRole);
+                ShowValue(line, at);
             }
         });
         return box;
     }
     if (kind == PropKind::Background) {
-        QWidget* box = EditWithButtons(parent, index, &edit);
+        QWidget* box = EditWithButtons(parent, index, typing, &edit);
         const auto* bg = dynamic_cast<const CThemeTemplateItemBackground*>(model->ItemAt(index));
         const QString left = bg ? QString::fromStdString(bg->GetLeftButtonTips())
                                 : QObject::tr("Select background color");
@@ -131,25 +213,33 @@ QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent, const QStyleO
                                  : QObject::tr("Select background image");
         QToolButton* colour = AddButton(box, QStringLiteral("C"), left);
         QToolButton* image = AddButton(box, QStringLiteral("I"), right);
-        connect(colour, &QToolButton::clicked, model, [model, at, box] {
+        QPointer<QWidget> guard(box);
+        QPointer<QLineEdit> line(edit);
+        connect(colour, &QToolButton::clicked, model, [model, at, guard, line] {
+            const BusyBox busy(guard);
             const QColor c = QColorDialog::getColor(
-                app::ToQColor(at.data(Model::ColorRole).toUInt() & 0xFFFFFFu), box);
+                app::ToQColor(at.data(Model::ColorRole).toUInt() & 0xFFFFFFu),
+                guard ? guard->window() : nullptr);
             if (c.isValid() && at.isValid()) {
                 model->setData(at, app::ToColorref(c), Model::ColorRole);
+                ShowValue(line, at);
             }
         });
-        connect(image, &QToolButton::clicked, model, [model, at, box] {
+        connect(image, &QToolButton::clicked, model, [model, at, guard, line] {
+            const BusyBox busy(guard);
             const QString file = QFileDialog::getOpenFileName(
-                box, QString(), at.data(Model::FileRole).toString(),
+                guard ? guard->window() : nullptr, QString(), at.data(Model::FileRole).toString(),
                 QObject::tr("All Supported Formats (*.jpg *.jpeg *.tif *.tiff *.bmp *.pcx *.png "
                             "*.gif);;JPEG (*.jpg *.jpeg);;TIFF (*.tif *.tiff);;Bitmap (*.bmp);;"
                             "PNG (*.png);;GIF (*.gif)"));
-            if (!file.isEmpty() && at.isValid()) model->setData(at, file, Model::ImageRole);
+            if (file.isEmpty() || !at.isValid()) return;
+            model->setData(at, file, Model::ImageRole);
+            ShowValue(line, at);
         });
         return box;
     }
     if (kind == PropKind::File || kind == PropKind::Folder) {
-        QWidget* box = EditWithButtons(parent, index, &edit);
+        QWidget* box = EditWithButtons(parent, index, typing, &edit);
         QToolButton* browse = AddButton(
             box, QStringLiteral("..."),
             kind == PropKind::File ? QObject::tr("Choose a file") : QObject::tr("Choose a folder"));
@@ -157,15 +247,18 @@ QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent, const QStyleO
             dynamic_cast<const CThemeTemplateItemFileSelector*>(model->ItemAt(index));
         const QString filter = file ? Filter(file->GetTypeFilter()) : QString();
         QPointer<QLineEdit> line(edit);
-        connect(browse, &QToolButton::clicked, model, [model, at, box, kind, filter, line] {
+        QPointer<QWidget> guard(box);
+        connect(browse, &QToolButton::clicked, model, [model, at, guard, kind, filter, line] {
+            const BusyBox busy(guard);
+            QWidget* owner = guard ? guard->window() : nullptr;
             const QString current = at.data(Model::FileRole).toString();
             const QString chosen =
                 kind == PropKind::File
-                    ? QFileDialog::getOpenFileName(box, QString(), current, filter)
-                    : QFileDialog::getExistingDirectory(box, QString(), current);
+                    ? QFileDialog::getOpenFileName(owner, QString(), current, filter)
+                    : QFileDialog::getExistingDirectory(owner, QString(), current);
             if (chosen.isEmpty() || !at.isValid()) return;
             model->setData(at, chosen, Qt::EditRole);
-            if (line) line->setText(at.data(Qt::EditRole).toString());
+            ShowValue(line, at);
         });
         return box;
     }
@@ -175,6 +268,26 @@ QWidget* CThemeTemplatePropDelegate::createEditor(QWidget* parent, const QStyleO
     if (kind == PropKind::Password) edit->setEchoMode(QLineEdit::Password);
     if (!typing) edit->setReadOnly(true);
     return edit;
+}
+
+QWidget* CThemeTemplatePropDelegate::OpenEditor(const QAbstractItemView* view) const {
+    if (!open_ || !openAt_.isValid() || !view) return nullptr;
+    return view->indexWidget(openAt_) == open_ ? open_.data() : nullptr;
+}
+
+bool CThemeTemplatePropDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (QWidget* box = BoxOf(object)) {
+        // A part of a box: only the focus leaving the whole box matters here; keys reach the
+        // box itself, where the base class handles Enter, Escape and Tab.
+        if (event->type() == QEvent::FocusOut &&
+            FocusLeftBox(box, static_cast<QFocusEvent*>(event)->reason()) &&
+            OpenEditor(ViewOf(box)) == box) {
+            emit commitData(box);
+            emit closeEditor(box, QAbstractItemDelegate::NoHint);
+        }
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void CThemeTemplatePropDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

@@ -131,13 +131,14 @@ CThemeTemplatePropWnd::CThemeTemplatePropWnd(const std::string& appFolder, QWidg
     : QWidget(parent),
       model_(new CThemeTemplatePropModel(appFolder, this)),
       view_(new QTreeView(this)),
+      delegate_(new CThemeTemplatePropDelegate(view_)),
       description_(new CPropDescription(this)),
       error_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     view_->setModel(model_);
-    view_->setItemDelegate(new CThemeTemplatePropDelegate(view_));
+    view_->setItemDelegate(delegate_);
     view_->header()->hide();
     view_->header()->setStretchLastSection(true);
     view_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
@@ -178,12 +179,15 @@ void CThemeTemplatePropWnd::SelectionChanged() {
     description_->ShowProperty(current.isValid() ? model_ : nullptr, current);
 }
 
+QWidget* CThemeTemplatePropWnd::OpenEditor() const {
+    return delegate_->OpenEditor(view_);
+}
+
 void CThemeTemplatePropWnd::EndEdit() {
-    const QModelIndex current = view_->currentIndex();
-    if (QWidget* editor = current.isValid() ? view_->indexWidget(current) : nullptr) {
+    if (QWidget* editor = OpenEditor()) {
         // The edited text is taken over, then the editor goes.
-        emit view_->itemDelegate()->commitData(editor);
-        emit view_->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        emit delegate_->commitData(editor);
+        emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     view_->selectionModel()->clearSelection();
     view_->setCurrentIndex(QModelIndex());
@@ -191,6 +195,15 @@ void CThemeTemplatePropWnd::EndEdit() {
 
 void CThemeTemplatePropWnd::RemoveAll() {
     EndEdit();
+    model_->Clear();
+    error_->hide();
+    description_->ShowProperty(nullptr, {});
+}
+
+void CThemeTemplatePropWnd::Release() {
+    if (QWidget* editor = OpenEditor()) {
+        emit delegate_->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
     model_->Clear();
     error_->hide();
     description_->ShowProperty(nullptr, {});

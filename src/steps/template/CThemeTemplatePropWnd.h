@@ -13,6 +13,7 @@ class QTreeView;
 
 namespace steps {
 
+class CThemeTemplatePropDelegate;
 class CThemeTemplatePropModel;
 
 // The description area under a grid: the selected property's name in bold, its description,
@@ -26,6 +27,9 @@ public:
     // The rectangle of the preview square, in this widget; empty when too low to draw one.
     QRect PreviewRect() const;
     bool HasThumbnail() const { return !thumbnail_.isNull(); }
+    // The property shown: its name and its description (empty when none is shown).
+    const QString& ShownName() const { return name_; }
+    const QString& ShownText() const { return text_; }
     const QString& PreviewFile() const { return file_; }
 
 signals:
@@ -58,8 +62,13 @@ public:
     QLabel* ErrorLine() const { return error_; }
     // Ends in-place editing, the edited text taken over, and clears the selection.
     void EndEdit();
-    // Empties the grid (its window stays).
+    // Empties the grid (its window stays); an open editor's text is taken over first.
     void RemoveAll();
+    // Empties the grid at once, an open editor dropped without writing: the items it shows
+    // are about to go.
+    void Release();
+    // The in-place editor open now, or null.
+    QWidget* OpenEditor() const;
     bool IsEmpty() const;
 
 private:
@@ -67,6 +76,7 @@ private:
 
     CThemeTemplatePropModel* model_;
     QTreeView* view_;
+    CThemeTemplatePropDelegate* delegate_;
     CPropDescription* description_;
     QLabel* error_;
 };

@@ -265,7 +265,23 @@ TEST_F(GridTest, RowsCarryTheirNamesForAssistiveTechnology) {
     EXPECT_EQ(Cell(a).data(Qt::AccessibleTextRole).toString(), "Album title: x");
     EXPECT_EQ(Cell(a).siblingAtColumn(0).data(Qt::AccessibleTextRole).toString(), "Album title");
     EXPECT_EQ(Cell(a).data(Qt::AccessibleDescriptionRole).toString(), "Album title description");
-    // Selecting it shows its description.
-    grid->View()->setCurrentIndex(Cell(a));
     EXPECT_EQ(grid->Description()->accessibleName(), "Description");
+}
+
+TEST_F(GridTest, SelectingAPropertyShowsItsNameAndDescription) {
+    CThemeTemplateItem* a = AddItem(category, 10, std::string("x"), "Album title");
+    CThemeTemplateItem* b = AddItem(category, 40, std::int32_t{0xFF}, "Title colour");
+    Show();
+    ASSERT_NE(grid->Description()->ShownName(), "Album title");
+    grid->View()->setCurrentIndex(Cell(a));
+    EXPECT_EQ(grid->Description()->ShownName(), "Album title");
+    EXPECT_EQ(grid->Description()->ShownText(), "Album title description");
+    // A click on the other row's name moves the description along.
+    const QRect name = grid->View()->visualRect(Cell(b).siblingAtColumn(0));
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, name.center());
+    EXPECT_EQ(grid->Description()->ShownName(), "Title colour");
+    EXPECT_EQ(grid->Description()->ShownText(), "Title colour description");
+    // Ending the edit clears the selection, and the area with it.
+    grid->EndEdit();
+    EXPECT_TRUE(grid->Description()->ShownName().isEmpty());
 }

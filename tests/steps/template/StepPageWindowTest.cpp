@@ -94,6 +94,25 @@ protected:
         QTest::keyClick(line, Qt::Key_Return);
         EXPECT_TRUE(tplfix::WaitUntil([&] { return !grid->View()->indexWidget(cell); }));
     }
+    // Opens the property's editor on its tab and types over its value without confirming it.
+    void TypeUnconfirmed(const QString& name, const QString& text) {
+        CThemeTemplatePropWnd* grid = nullptr;
+        const QModelIndex cell = Property(name, &grid);
+        ASSERT_TRUE(cell.isValid()) << name.toStdString();
+        Editor()->setCurrentWidget(grid);
+        grid->View()->setFocus();
+        grid->View()->setCurrentIndex(cell);
+        QTest::keyClick(grid->View(), Qt::Key_F2);
+        QWidget* editor = grid->OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) line = editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, text);
+        ASSERT_EQ(line->text(), text);
+    }
     // Answers the next name dialog with `name` and OK.
     void AnswerNameDialog(const QString& name) {
         auto* timer = new QTimer(page.get());
@@ -263,4 +282,60 @@ TEST_F(StepPageTest, DamagedGalleryFilesAreListedOrLeftOutWithAReason) {
     QLabel* problem = page->RightPanel()->ProblemLine();
     ASSERT_TRUE(tplfix::WaitUntil([&] { return !problem->isHidden(); }, 120));
     EXPECT_TRUE(problem->text().contains("player movie")) << problem->text().toStdString();
+}
+
+// Open (and Open Recent) of a project: the project is read, which loads its template into the
+// tree and posts the library's notice; the grids are rebuilt only when the notice arrives. An
+// edit ended in between (the step hiding, or the rebuild itself) wrote into the items the load
+// had just deleted.
+TEST_F(StepPageTest, OpeningAProjectOfAnotherTemplateWithAnEditorOpenTouchesNoFreedItem) {
+    Build();
+    // A project made with a template of the class "Fun".
+    Gallery()->ClassCombo()->setCurrentIndex(2);
+    ASSERT_EQ(env.Manager().GetCurrentClass()->GetDisplayName(), "Fun");
+    const QString fun = QString::fromStdString(env.Manager().GetRoot()->display_name);
+    const QString funColour = Property("Title colour").data().toString();
+    const std::string other = env.Path("fun.ptv");
+    ASSERT_TRUE(env.Project().SaveToFile(other));
+    Gallery()->ClassCombo()->setCurrentIndex(0);
+    ASSERT_EQ(env.Manager().GetCurrentClass()->GetDisplayName(), "Classic");
+
+    // Typed into a colour property, not confirmed.
+    QTest::mouseClick(Gallery()->findChild<QPushButton*>(), Qt::LeftButton);
+    TypeUnconfirmed("Title colour", "0000ff00");
+    ASSERT_NE(funColour, "0000ff00");
+
+    // What Open does: the project read, its template loaded; the step page goes away (and
+    // ends the active edit) before the notice is handled.
+    ASSERT_TRUE(env.Project().LoadFromFile(other));
+    Editor()->EndActiveEdit();
+    ASSERT_TRUE(tplfix::WaitUntil([&] { return Property("Tagline").data().toString() == fun; }));
+
+    EXPECT_EQ(Editor()->count(), 2);
+    EXPECT_EQ(Editor()->tabText(1), "Look");
+    EXPECT_EQ(Property("Title colour").data().toString(), funColour);
+    // The text typed for the other project went nowhere: the opened one is unchanged.
+    EXPECT_FALSE(env.Project().IsModified());
+    for (int g = 0; g < Editor()->GridCount(); ++g) {
+        EXPECT_EQ(Editor()->Grid(g)->OpenEditor(), nullptr);
+    }
+}
+
+// The same with a project of the same template: only its values are read. The text typed for
+// the project that was open must not land in the one just opened.
+TEST_F(StepPageTest, OpeningAProjectOfTheSameTemplateKeepsItsValues) {
+    Build();
+    const QString saved = Property("Title colour").data().toString();
+    const std::string same = env.Path("same.ptv");
+    ASSERT_TRUE(env.Project().SaveToFile(same));
+
+    QTest::mouseClick(Gallery()->findChild<QPushButton*>(), Qt::LeftButton);
+    TypeUnconfirmed("Title colour", "0000ff00");
+    ASSERT_NE(saved, "0000ff00");
+
+    ASSERT_TRUE(env.Project().LoadFromFile(same));
+    Editor()->EndActiveEdit();
+    ASSERT_TRUE(tplfix::WaitUntil([&] { return Property("Title colour").isValid(); }));
+    EXPECT_EQ(Property("Title colour").data().toString(), saved);
+    EXPECT_FALSE(env.Project().IsModified());
 }

@@ -83,9 +83,11 @@ TEST(GalleryTest, ClassesTemplatesAndPresetsAreComplete) {
     EXPECT_GE(presetsPerFolder.size(), 12u);
     for (const auto& [folder, count] : presetsPerFolder) EXPECT_GE(count, 2) << folder;
 
+    // The masked text (60) holds a secret, which no show of the gallery asks for; the grid's
+    // tests cover it.
     for (std::uint32_t code :
-         {0u,  1u,  2u,  10u, 11u, 12u,   13u,   20u,   30u,   31u,   32u,   40u,   50u,   51u,
-          52u, 53u, 60u, 70u, 80u, 1000u, 1001u, 1002u, 5000u, 5001u, 5002u, 5003u, 5004u, 5005u}) {
+         {0u,  1u,  2u,  10u, 11u,   12u,   13u,   20u,   30u,   31u,   32u,   40u,   50u,  51u,
+          52u, 53u, 70u, 80u, 1000u, 1001u, 1002u, 5000u, 5001u, 5002u, 5003u, 5004u, 5005u}) {
         EXPECT_TRUE(codes.count(code)) << "no item of category " << code;
     }
     for (std::uint32_t code = 9000; code <= 9017; ++code) {
