@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -21,8 +22,14 @@
 #include "app/PanelWorkspace.h"
 #include "app/ShellIds.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "publish/ui/CDlgPublish.h"
 #include "steps/music/CDialogThemeMusic.h"
+#include "steps/template/CDialogStepThemeNewOper.h"
+#include "steps/template/CThemeTemplateManagerUIWnd.h"
+#include "steps/template/CThemeTemplatePropModel.h"
+#include "steps/template/CThemeTemplatePropWnd.h"
+#include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/theme/CDialogThemeOption.h"
 #include "steps/theme/CDialogThemeTemplate.h"
 #include "steps/theme/CThumbnailListBox.h"
@@ -372,6 +379,70 @@ TEST(UnsavedEditsTest, WaysOutEndTheOpenEditBeforeStoring) {
     }
     app::SetMessageBoxHook({});
     p.Finish();
+}
+
+CThemeTemplateItem* FindItem(CThemeTemplateItem* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->display_name == name && node->GetSubItemCount() == 0) return node;
+    for (int i = 0; i < node->GetSubItemCount(); ++i) {
+        if (CThemeTemplateItem* found = FindItem(node->GetSubItem(i), name)) return found;
+    }
+    return nullptr;
+}
+
+// With template themes, a value typed into the property editor and not yet confirmed (the
+// keyboard still in it) reaches the saved file whichever way the user leaves.
+TEST(UnsavedEditsTest, AnEditStillOpenInThePropertyEditorIsSaved) {
+    const QString tagline = QStringLiteral("Harbour Lights");
+    for (Way way : {Way::Save, Way::SaveAs, Way::New, Way::Exit}) {
+        SCOPED_TRACE(Name(way));
+        ThemeStepProject p;
+        ASSERT_TRUE(p.Start());
+        auto* container = Page<steps::CDialogStepThemeContainer>("CDialogStepThemeContainer");
+        ASSERT_NE(container, nullptr);
+        QTest::mouseClick(container->Strip(), Qt::LeftButton, {}, QPoint(158 + 80, 20));
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(GetAlbumProject().GetThemeStyle(), 1);
+        auto* oper = Page<steps::CDialogStepThemeNewOper>("CDialogStepThemeNewOper");
+        auto* editor = Page<steps::CThemeTemplateManagerUIWnd>("CThemeTemplateManagerUIWnd");
+        ASSERT_NE(oper, nullptr);
+        ASSERT_NE(editor, nullptr);
+        oper->ShowPropertyPanel();
+        CThemeTemplateItem* item = FindItem(GetThemeTemplateManager()->GetRoot(), "Tagline");
+        ASSERT_NE(item, nullptr);
+        steps::CThemeTemplatePropWnd* grid = nullptr;
+        QModelIndex cell;
+        for (int g = 0; g < editor->GridCount() && !grid; ++g) {
+            cell = editor->Grid(g)->Model()->IndexOfItem(item);
+            if (cell.isValid()) grid = editor->Grid(g);
+        }
+        ASSERT_NE(grid, nullptr);
+        editor->setCurrentWidget(grid);
+        grid->View()->setFocus();
+        grid->View()->setCurrentIndex(cell);
+        QTest::keyClick(grid->View(), Qt::Key_F2);
+        QWidget* open = grid->OpenEditor();
+        ASSERT_NE(open, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(open);
+        if (!line) line = open->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, tagline);
+
+        const std::string saveAs = p.f.temp / "copy.ptv";
+        p.f.prompts->answers = {Yes};
+        p.f.prompts->paths = {QString::fromStdString(saveAs)};
+        p.Trigger(way == Way::Save     ? app::ID_FILE_SAVE
+                  : way == Way::SaveAs ? app::ID_FILE_SAVE_AS
+                  : way == Way::New    ? app::ID_FILE_NEW
+                                       : app::ID_APP_EXIT);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(p.f.prompts->told.isEmpty()) << p.f.prompts->told.join('\n').toStdString();
+        QFile file(QString::fromStdString(way == Way::SaveAs ? saveAs : p.show));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(tagline));
+        p.Finish();
+    }
 }
 
 // Opening a recent project shows its own music: the pages, still showing the project before,
