@@ -145,12 +145,13 @@ void CDlgPublish::SaveToProject() {
             changed = true;
         }
     }
-    auto storeName = [&](const std::string& name, const std::string& was,
-                         const std::string& current,
-                         void (CAlbumProject::*set)(const std::string&)) {
+    CAlbumProject& project = project_;
+    auto storeName = [&project, &changed](const std::string& name, const std::string& was,
+                                          const std::string& current,
+                                          void (CAlbumProject::*set)(const std::string&)) {
         if (name == was || name.empty() || name == current) return;
         if (!publish::OutputFileNameProblem(name).empty()) return;  // "Publish Now!" says why
-        (project_.*set)(name);
+        (project.*set)(name);
         changed = true;
     };
     storeName(typed.htmlFileName, shown_.htmlFileName, project_.GetHtmlFileName(),
