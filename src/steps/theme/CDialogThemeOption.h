@@ -27,8 +27,9 @@ namespace steps {
 
 // "Flash Options", the top pane of the classic theme step: album title, movie size, frame
 // rate, default durations, background colour and the five movie options. The fields are a
-// working copy: the project changes only in SaveToProject, which stores only values a movie
-// can be built with and names the range of any it refused.
+// working copy: the project changes in SaveToProject, which stores only values a movie can be
+// built with and names the range of any it refused (and marks the project modified only when
+// a value changed), and when the Options dialog run over the page is confirmed.
 class CDialogThemeOption : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
