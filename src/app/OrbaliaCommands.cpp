@@ -12,7 +12,10 @@
 #include "app/ShellPrompts.h"
 #include "document/AlbumProject.h"
 #include "platform/RegistryStore.h"
+#include "publish/ui/CDlgOutputOption.h"
+#include "steps/music/CMusicListPage.h"
 #include "steps/photo/CDlgEditor.h"
+#include "steps/theme/CDialogThemeOption.h"
 #include "web/ui/DlgNewVersion.h"
 #include "web/ui/DlgSignIn.h"
 #include "web/ui/NimbaloID.h"
@@ -38,13 +41,10 @@ constexpr LinkSetting kLinkSettings[] = {
 };
 
 // With template themes the template-style music page holds the list that reaches the
-// project, so the Music commands and Save act on it.
-const char* MusicPageKey() {
-    return GetAlbumProject().GetThemeStyle() == 1 &&
-                   GetUIDataManager().LookupWindow(QStringLiteral("CDialogStepThemeNewBkMusic")) !=
-                       nullptr
-               ? "CDialogStepThemeNewBkMusic"
-               : "CDialogThemeMusic";
+// project, so the Music commands act on it.
+QString MusicPageKey() {
+    return GetAlbumProject().GetThemeStyle() == 1 ? QStringLiteral("CDialogStepThemeNewBkMusic")
+                                                  : QStringLiteral("CDialogThemeMusic");
 }
 
 QString ReadLinkSetting(int command) {
@@ -280,19 +280,28 @@ bool COrbaliaDialog::OnCommand(int id) {
             }
             return true;
         case ID_ADD_MUSIC:
+        case ID_MUSIC_FROM_CD: {
             ShowThemeStep();
-            CallPage(MusicPageKey(), "AddMusicFile");
+            const QString key = MusicPageKey();
+            auto* music = GetUIDataManager().Lookup<steps::CMusicListPage>(key);
+            if (music == nullptr) {
+                ReportMissingPages({key});
+            } else if (id == ID_ADD_MUSIC) {
+                music->AddMusicFile();
+            } else {
+                music->GetMusicFromAudioCD();
+            }
             return true;
-        case ID_MUSIC_FROM_CD:
-            ShowThemeStep();
-            CallPage(MusicPageKey(), "GetMusicFromAudioCD");
-            return true;
+        }
         case ID_CREATE_MOVIE:
         case ID_CREATE_DISC:
         case ID_CREATE_UPLOAD:
             project.SetOutputType(id == ID_CREATE_MOVIE ? 0 : id == ID_CREATE_DISC ? 1 : 2);
             ShowPublishStep();
-            CallPage("CDlgOutputOption", "SyncOutputType");
+            if (auto* output = GetUIDataManager().Lookup<publishui::CDlgOutputOption>(
+                    QStringLiteral("CDlgOutputOption"))) {
+                output->SyncOutputType();
+            }
             return true;
         case ID_OPTIONS:
             OnOptions();
@@ -332,6 +341,10 @@ void COrbaliaDialog::ShowFailure(const QString& text) {
 }
 
 bool COrbaliaDialog::AskSaveModified() {
+    // What the pages show counts as much as what the project holds already.
+    if (!StorePagesToProject()) {
+        return false;
+    }
     auto& project = GetAlbumProject();
     if (!project.IsModified() || project.GetPhotoCount() == 0) {
         return true;
@@ -342,13 +355,15 @@ bool COrbaliaDialog::AskSaveModified() {
         QStringLiteral("Save project File"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) {
-        StorePagesToProject();
         return SaveProjectWithPrompt();
     }
     return answer == QMessageBox::No;
 }
 
 bool COrbaliaDialog::ConfirmExit() {
+    // The pages store before the question takes the focus from an edit still open. A missing
+    // page is reported, but the program can still be left.
+    StorePagesToProject();
     const auto answer =
         prompts_.Ask(this, QStringLiteral("Do you really want to exit the program?"),
                      QStringLiteral("Question?"), QMessageBox::Yes | QMessageBox::No);
@@ -360,7 +375,6 @@ bool COrbaliaDialog::ConfirmExit() {
     // keeps the window open, so nothing is lost unsaid.
     auto& project = GetAlbumProject();
     if (project.IsModified() && project.GetPhotoCount() > 0) {
-        StorePagesToProject();
         bool cancelled = false;
         if (!SaveProjectWithPrompt(&cancelled) && !cancelled) {
             return false;
@@ -368,12 +382,6 @@ bool COrbaliaDialog::ConfirmExit() {
     }
     project.ReleasePhotos();
     return true;
-}
-
-void COrbaliaDialog::StorePagesToProject() {
-    CallPage("CDialogThemeOption", "SaveToProject");
-    CallPage(MusicPageKey(), "SaveToProject");
-    CallPage("CDialogThemeTemplate", "SaveToProject");
 }
 
 bool COrbaliaDialog::SaveToFile(const QString& path) {
@@ -422,7 +430,7 @@ void COrbaliaDialog::OnFileNew() {
         return;
     }
     GetAlbumProject().NewProject();
-    QCoreApplication::postEvent(this, new WindowMessageEvent(WM_REFRESH_PAGES, 0, 0));
+    PostReload();
 }
 
 void COrbaliaDialog::OnFileOpen() {
@@ -439,20 +447,25 @@ void COrbaliaDialog::OnFileOpen() {
                         .arg(*path, QString::fromStdString(error)));
         return;
     }
-    QCoreApplication::postEvent(this, new WindowMessageEvent(WM_REFRESH_PAGES, 0, 0));
+    PostReload();
 }
 
 bool COrbaliaDialog::OnFileSave() {
-    StorePagesToProject();
+    if (!StorePagesToProject()) {
+        return false;
+    }
     return SaveProjectWithPrompt();
 }
 
 bool COrbaliaDialog::OnFileSaveAs() {
+    // Before the file chooser takes the focus from an edit still open.
+    if (!StorePagesToProject()) {
+        return false;
+    }
     const auto path = prompts_.SaveProjectPath(this);
     if (!path) {
         return false;
     }
-    StorePagesToProject();
     if (!SaveToFile(*path)) {
         return false;
     }
@@ -473,15 +486,23 @@ bool COrbaliaDialog::OpenRecentProject(const QString& path) {
                         .arg(path, QString::fromStdString(error)));
         return false;
     }
-    QCoreApplication::postEvent(this, new WindowMessageEvent(WM_REFRESH_PAGES, 0, 0));
+    PostReload();
     ShowPhotoStep();
     return true;
 }
 
 void COrbaliaDialog::OnOptions() {
-    // The dialog edits the project's copies of the settings; they are saved at exit.
+    // The dialog edits the project's copies of the settings; they are saved at exit. The
+    // movie options it shares with the Flash options page open on what that page shows, and
+    // the page shows what the dialog keeps.
+    const auto run = [this](QDialog& dialog) { app_.runDialog(&dialog); };
+    if (auto* options = GetUIDataManager().Lookup<steps::CDialogThemeOption>(
+            QStringLiteral("CDialogThemeOption"))) {
+        options->RunOptionsDialog(this, run);
+        return;
+    }
     COptionsDlg dialog(GetAlbumProject(), this);
-    app_.runDialog(&dialog);
+    run(dialog);
 }
 
 void COrbaliaDialog::OnOpenLink(int id) {

@@ -13,14 +13,18 @@
 
 #include "app/PanelWorkspace.h"
 #include "app/PictavoApp.h"
+#include "app/ProjectPages.h"
 #include "app/ShellIds.h"
 #include "app/ShellPrompts.h"
 #include "app/SplashWnd.h"
 #include "document/AlbumProject.h"
+#include "publish/ui/CDlgOutputOption.h"
+#include "publish/ui/CDlgPublish.h"
 #include "steps/photo/CDialogStepPhoto.h"
 #include "steps/photo/CDlgEditor.h"
 #include "steps/photo/CPhotoEditDialog.h"
 #include "steps/photo/PhotoMessages.h"
+#include "steps/theme/CDialogStepThemeContainer.h"
 #include "web/ui/StartupVersionCheck.h"
 #include "widgets/controls/BufferedPaintDC.h"
 #include "widgets/controls/ImageButtonStrip.h"
@@ -171,19 +175,26 @@ COrbaliaDialog::COrbaliaDialog(CPictavoApp& app, QWidget* parent)
 
     setMinimumSize(kMinWidth, kMinHeight);
     setSizeGripEnabled(false);
-    ShowPhotoStep();
+    // The pages have just shown the new project: nothing to store yet.
+    MarkStep(kStepPhoto);
+    workspace_->ShowPhotoStep();
 
-    // Leaving the program ends an edit in progress in the template property window.
+    // Pages below the shell (Publish Now!) have every page store through this window.
+    GetUIDataManager().SetPageStore([this] { return StorePagesToProject(); });
+    // Leaving the program ends an edit in progress in the template property window (not while
+    // the pages wait to show a project just loaded: their edit belongs to the one before).
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive) {
-                    CallPage("CThemeTemplateManagerUIWnd", "EndActiveEdit");
+                if (state != Qt::ApplicationActive && !reloadPending_) {
+                    EndPageEdits();
                 }
             });
     SetStatusText(tr("Please click the add button to get started."));
 }
 
-COrbaliaDialog::~COrbaliaDialog() = default;
+COrbaliaDialog::~COrbaliaDialog() {
+    GetUIDataManager().SetPageStore(nullptr);
+}
 
 void COrbaliaDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -207,46 +218,52 @@ int COrbaliaDialog::CurrentStepId() const {
     return currentStep_;
 }
 
-void COrbaliaDialog::ShowPhotoStep() {
-    MarkStep(kStepPhoto);
-    if (auto* workspace = GetUIDataManager().Lookup<CPanelWorkspace>("CPanelWorkspace")) {
-        workspace->ShowPhotoStep();
+bool COrbaliaDialog::LeaveStep(int next) {
+    if (!StorePagesToProject()) {
+        return false;
     }
+    // Leaving the theme step, the other style's music page takes the list just stored, so
+    // both show the same music.
+    if (!reloadPending_ && currentStep_ == kStepTheme && next != kStepTheme) {
+        if (auto* container = GetUIDataManager().Lookup<steps::CDialogStepThemeContainer>(
+                QStringLiteral("CDialogStepThemeContainer"))) {
+            container->SyncMusicLists();
+        }
+    }
+    return true;
+}
+
+void COrbaliaDialog::ShowPhotoStep() {
+    if (!LeaveStep(kStepPhoto)) {
+        return;
+    }
+    MarkStep(kStepPhoto);
+    workspace_->ShowPhotoStep();
 }
 
 void COrbaliaDialog::ShowThemeStep() {
-    MarkStep(kStepTheme);
-    if (auto* workspace = GetUIDataManager().Lookup<CPanelWorkspace>("CPanelWorkspace")) {
-        workspace->ShowThemeStep();
+    if (!LeaveStep(kStepTheme)) {
+        return;
     }
+    MarkStep(kStepTheme);
+    workspace_->ShowThemeStep();
 }
 
 void COrbaliaDialog::ShowPublishStep() {
-    // The theme pages hand their state to the project before publishing. Pages of a step that
-    // is still a placeholder cannot be there and are not asked for.
-    QStringList needed;
-    if (IsRealStepPage(StepPage::Theme)) {
-        needed << QStringLiteral("CDialogThemeMusic") << QStringLiteral("CDialogThemeTemplate")
-               << QStringLiteral("CDialogThemeOption");
+    if (!LeaveStep(kStepPublish)) {
+        return;
     }
-    if (IsRealStepPage(StepPage::Publish)) {
-        needed << QStringLiteral("CDlgOutputOption");
+    auto* output =
+        GetUIDataManager().Lookup<publishui::CDlgOutputOption>(QStringLiteral("CDlgOutputOption"));
+    if (output == nullptr && IsRealStepPage(StepPage::Publish)) {
+        ReportMissingPages({QStringLiteral("CDlgOutputOption")});
+        return;
     }
-    for (const QString& key : needed) {
-        if (GetUIDataManager().LookupWindow(key) == nullptr) {
-            prompts_.Tell(this, QStringLiteral("Unexpected error with CUIDataManager!"),
-                          QStringLiteral("Pictavo Professional"), QMessageBox::Warning);
-            return;
-        }
+    if (output != nullptr) {
+        output->ShowOutputType();
     }
-    CallPage("CDialogThemeOption", "SaveToProject");
-    CallPage("CDialogThemeTemplate", "SaveToProject");
-    CallPage("CDialogThemeMusic", "SaveToProject");
-    CallPage("CDlgOutputOption", "ShowOutputType");
     MarkStep(kStepPublish);
-    if (auto* workspace = GetUIDataManager().Lookup<CPanelWorkspace>("CPanelWorkspace")) {
-        workspace->ShowPublishStep();
-    }
+    workspace_->ShowPublishStep();
 }
 
 void COrbaliaDialog::SetStatusText(const QString& text) {
@@ -260,24 +277,47 @@ QString COrbaliaDialog::StatusText() const {
     return statusLabel_->GetText();
 }
 
-bool COrbaliaDialog::CallPage(const char* key, const char* method) {
-    QWidget* page = GetUIDataManager().LookupWindow(QString::fromLatin1(key));
-    if (page == nullptr ||
-        page->metaObject()->indexOfMethod(QByteArray(method).append("()").constData()) < 0) {
-        return false;
+void COrbaliaDialog::ReportMissingPages(const QStringList& keys) {
+    qWarning("pages missing from the window registry: %s", qPrintable(keys.join(u", ")));
+    prompts_.Tell(this, QStringLiteral("Unexpected error with CUIDataManager!"),
+                  QStringLiteral("Pictavo Professional"), QMessageBox::Warning);
+}
+
+bool COrbaliaDialog::StorePagesToProject() {
+    // Pages that still show the project before the one just made or opened store nothing.
+    if (reloadPending_) {
+        return true;
     }
-    return QMetaObject::invokeMethod(page, method);
+    const QStringList missing = StorePages(GetAlbumProject().GetThemeStyle());
+    if (missing.isEmpty()) {
+        return true;
+    }
+    ReportMissingPages(missing);
+    return false;
+}
+
+void COrbaliaDialog::PostReload() {
+    // Posted after the template library's own notice, so the template pages have been rebuilt
+    // for the new project when the other pages show it.
+    reloadPending_ = true;
+    QCoreApplication::postEvent(this, new WindowMessageEvent(WM_REFRESH_PAGES, 0, 0));
 }
 
 void COrbaliaDialog::ReloadPages() {
+    reloadPending_ = false;
     if (auto* editor = GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor")) {
         editor->RebuildList();
     }
-    CallPage("CDialogThemeOption", "LoadFromProject");
-    CallPage("CDialogThemeMusic", "LoadFromProject");
-    CallPage("CDialogThemeTemplate", "LoadFromProject");
-    CallPage("CDlgPublish", "LoadFromProject");
-    CallPage("CDialogStepThemeContainer", "ShowStylePage");
+    QStringList missing = LoadPages();
+    if (auto* container = GetUIDataManager().Lookup<steps::CDialogStepThemeContainer>(
+            QStringLiteral("CDialogStepThemeContainer"))) {
+        container->ShowStylePage();
+    } else if (IsRealStepPage(StepPage::Theme)) {
+        missing << QStringLiteral("CDialogStepThemeContainer");
+    }
+    if (!missing.isEmpty()) {
+        ReportMissingPages(missing);
+    }
 }
 
 void COrbaliaDialog::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t) {
@@ -302,11 +342,11 @@ void COrbaliaDialog::OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, s
             }
             break;
         case WM_BURN_START:
-            if (QWidget* publish = GetUIDataManager().LookupWindow("CDlgPublish")) {
-                if (publish->metaObject()->indexOfMethod("PublishToDisc(void*)") >= 0) {
-                    QMetaObject::invokeMethod(publish, "PublishToDisc",
-                                              Q_ARG(void*, reinterpret_cast<void*>(wParam)));
-                }
+            if (auto* publish = GetUIDataManager().Lookup<publishui::CDlgPublish>(
+                    QStringLiteral("CDlgPublish"))) {
+                publish->PublishToDisc(reinterpret_cast<void*>(wParam));
+            } else {
+                ReportMissingPages({QStringLiteral("CDlgPublish")});
             }
             break;
         default:

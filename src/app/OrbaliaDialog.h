@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -53,12 +54,15 @@ public:
     CImageButtonStrip* StepBar() const { return stepBar_; }
     CPanelWorkspace* Workspace() const { return workspace_; }
 
-    // Asks whether to save a modified project with photos (Yes, No, Cancel). False when the
-    // user cancelled or the save failed (then the user has been told): the caller stops.
+    // Has every page store what it shows, then asks whether to save a modified project with
+    // photos (Yes, No, Cancel). False when the user cancelled, the save failed or a page was
+    // missing (then the user has been told): the caller stops.
     bool AskSaveModified();
     // The exit question; true when the window may close.
     bool ConfirmExit();
-    void StorePagesToProject();
+    // Every page ends its open edit and stores what it shows into the project (the pages of
+    // the project's theme style). False when a page is missing: the user has been told.
+    bool StorePagesToProject();
 
     // Opens a recent project; false when it could not be read (the entry is then dropped).
     bool OpenRecentProject(const QString& path);
@@ -83,8 +87,14 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text,
                         const QKeySequence& shortcut = {});
     void OnWindowMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+    // The pages show the project made or opened: now, or (Reload) once the template library's
+    // notice, posted by the load, has been handled.
     void ReloadPages();
+    void PostReload();
+    // Stores the pages before a change to step `next`; false when a page is missing (told).
+    bool LeaveStep(int next);
     void MarkStep(int id);
+    void ReportMissingPages(const QStringList& keys);
 
     // Project commands.
     void OnFileNew();
@@ -99,8 +109,6 @@ private:
     void OnOpenLink(int id);
     void OnOpenOutputFolder();
     void OnViewUploadHistory();
-    // Calls an operation of the page registered under `key`, when the page has it.
-    bool CallPage(const char* key, const char* method);
     void ShowFailure(const QString& text);
 
     CPictavoApp& app_;
@@ -115,6 +123,9 @@ private:
     QHash<int, QAction*> actions_;
     int currentStep_ = 0;
     bool splashShown_ = false;
+    // A project was made or opened and the pages still show the one before: they store
+    // nothing until they have been reloaded.
+    bool reloadPending_ = false;
     // The version check started with the window; it reports to the window.
     std::unique_ptr<webui::CStartupVersionCheck> versionCheck_;
 };

@@ -39,16 +39,6 @@ QWidget* CPanelWorkspace::Page(StepPage step) const {
     return pages_[IndexOf(step)];
 }
 
-void CPanelWorkspace::SyncThemeMusicLists() {
-    // The theme container keeps its two music lists in step when a step is left; a container
-    // without that operation has nothing to bring in step.
-    if (QWidget* container = GetUIDataManager().LookupWindow("CDialogStepThemeContainer")) {
-        if (container->metaObject()->indexOfMethod("SyncMusicLists()") >= 0) {
-            QMetaObject::invokeMethod(container, "SyncMusicLists");
-        }
-    }
-}
-
 void CPanelWorkspace::Show(StepPage step) {
     for (auto& page : pages_) {
         if (page) {
@@ -62,7 +52,6 @@ void CPanelWorkspace::Show(StepPage step) {
 }
 
 void CPanelWorkspace::ShowPhotoStep() {
-    SyncThemeMusicLists();
     Show(StepPage::Photo);
 }
 
@@ -71,7 +60,6 @@ void CPanelWorkspace::ShowThemeStep() {
 }
 
 void CPanelWorkspace::ShowPublishStep() {
-    SyncThemeMusicLists();
     Show(StepPage::Publish);
 }
 

@@ -10,7 +10,8 @@
 namespace app {
 
 // The main window's client area below the step bar: holds the three step pages, each over
-// the whole panel, one visible at a time.
+// the whole panel, one visible at a time. The main window has the pages store before it
+// switches.
 class CPanelWorkspace : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +31,6 @@ protected:
 
 private:
     void Show(StepPage step);
-    void SyncThemeMusicLists();
 
     std::array<QPointer<QWidget>, 3> pages_;
     StepPage current_ = StepPage::Photo;

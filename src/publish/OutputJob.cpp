@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace publish {
 namespace fs = std::filesystem;
@@ -69,9 +70,13 @@ bool IsWebPlayerPart(const fs::path& folder, bool atRoot, const std::string& nam
     return fs::is_regular_file(folder / name.substr(0, name.size() - 3), ec);
 }
 
-bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::string& archiveFolder,
-                    const std::string& skipName, const fs::path& archive,
-                    std::vector<std::string>& failed) {
+// Each file that belongs in the archive goes to `add` (path, folder in the archive); a false
+// answer counts the file as failed.
+using ZipEntryVisitor = std::function<bool(const fs::path& file, const std::string& folder)>;
+
+bool AddFolderToZip(const ZipEntryVisitor& add, const fs::path& folder,
+                    const std::string& archiveFolder, const std::string& skipName,
+                    const fs::path& archive, std::vector<std::string>& failed) {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
     for (const auto& e : fs::directory_iterator(folder, ec)) entries.push_back(e);
@@ -90,14 +95,14 @@ bool AddFolderToZip(CZipWriter& writer, const fs::path& folder, const std::strin
         if (ec || fs::is_symlink(st)) continue;
         if (IsWebPlayerPart(folder, archiveFolder.empty(), name, fs::is_directory(st))) continue;
         if (fs::is_directory(st)) {
-            ok = AddFolderToZip(writer, e.path(),
+            ok = AddFolderToZip(add, e.path(),
                                 archiveFolder.empty() ? name : archiveFolder + "/" + name, skipName,
                                 archive, failed) &&
                  ok;
         } else if (fs::is_regular_file(st)) {
             if (EqualNoCase(name, skipName)) continue;
             if (fs::equivalent(e.path(), archive, ec)) continue;
-            if (!writer.AddFile(e.path().string(), archiveFolder)) {
+            if (!add(e.path(), archiveFolder)) {
                 failed.push_back(e.path().string());
                 ok = false;
             }
@@ -423,23 +428,25 @@ void COutputJob::WriteXmlConfig() {
     wroteConfig_ = true;
 }
 
-bool COutputJob::ZipOutput(const std::string& zipPath, std::string* why) {
-    return ZipFolder(zipPath, folder_, why);
+bool COutputJob::ZipOutput(const std::string& zipPath, std::string* why,
+                           const ZipProgress& progress) {
+    return ZipFolder(zipPath, folder_, why, progress);
 }
 
-bool COutputJob::ZipFolder(const std::string& zipPath, const std::string& folder,
-                           std::string* why) {
+bool COutputJob::ZipFolder(const std::string& zipPath, const std::string& folder, std::string* why,
+                           const ZipProgress& progress) {
     zipSkipName_.clear();
     if (params_.templateManager) {
         const CThemeTemplateItem_Root& root = *params_.templateManager->GetRoot();
         zipSkipName_ =
             root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName();
     }
-    return ZipSlideShowFolder(folder, zipPath, zipSkipName_, why);
+    return ZipSlideShowFolder(folder, zipPath, zipSkipName_, why, progress);
 }
 
 bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
-                        const std::string& skipName, std::string* why) {
+                        const std::string& skipName, std::string* why,
+                        const ZipProgress& progress) {
     auto fail = [&](std::string reason) {
         if (why) *why = std::move(reason);
         return false;
@@ -450,16 +457,38 @@ bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
     const fs::path base = fs::path(WithTrailingSlash(folder));
     std::vector<std::string> failed;
     bool written = false;
+    bool stopped = false;
     {
         CZipWriter writer(zipPath, base.string(), true);
         if (!writer.IsOpen()) return fail("The archive " + zipPath + " cannot be created.");
-        const bool added =
-            AddFolderToZip(writer, base, "", skipName, fs::absolute(zipPath, ec), failed);
-        written = writer.Close() && added;
+        const fs::path archive = fs::absolute(zipPath, ec);
+        // What there is to pack, so that the progress can say how far it got.
+        std::uint64_t total = 0;
+        if (progress) {
+            std::vector<std::string> unread;
+            AddFolderToZip(
+                [&total](const fs::path& file, const std::string&) {
+                    std::error_code sizeError;
+                    const std::uintmax_t size = fs::file_size(file, sizeError);
+                    if (!sizeError) total += size;
+                    return true;
+                },
+                base, "", skipName, archive, unread);
+            if (!progress(0, total)) return fail("The packing was stopped.");
+            writer.SetReadCheck([&](std::uint64_t read) { return progress(read, total); });
+        }
+        const bool added = AddFolderToZip(
+            [&writer](const fs::path& file, const std::string& folderInArchive) {
+                return writer.AddFile(file.string(), folderInArchive);
+            },
+            base, "", skipName, archive, failed);
+        stopped = writer.Stopped();
+        written = writer.Close() && added && !stopped;
     }
     if (written) return true;
     // An archive that misses a file must not travel as if it held the whole show.
     fs::remove(zipPath, ec);
+    if (stopped) return fail("The packing was stopped.");
     if (failed.empty()) return fail("The archive " + zipPath + " could not be written whole.");
     std::string reason = "These files could not be packed into the archive:";
     for (const std::string& f : failed) reason += "\n" + f;

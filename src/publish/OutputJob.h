@@ -6,6 +6,7 @@
 
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
+#include "publish/ZipWriter.h"
 
 #include <mutex>
 #include <string>
@@ -20,9 +21,11 @@ namespace publish {
 // Zips a slide-show folder into `zipPath` (replaced when it exists): entries named by their
 // path below the folder with '/' between folders, hidden files and folders, symbolic links and
 // files named `skipName` (any case) left out. False, with the files that failed in `why`,
-// when the archive could not be written whole; no archive is left then.
+// when the archive could not be written whole; no archive is left then. `progress` hears of
+// the bytes packed and can stop the packing (which then fails).
 bool ZipSlideShowFolder(const std::string& folder, const std::string& zipPath,
-                        const std::string& skipName, std::string* why = nullptr);
+                        const std::string& skipName, std::string* why = nullptr,
+                        const ZipProgress& progress = {});
 
 struct COutputJobParams {
     int fullOutput = 0;   // write everything (publishing)
@@ -61,9 +64,10 @@ public:
     // Zips the slide-show folder into `zipPath` (replaced when it exists), leaving out hidden
     // files and folders, symbolic links and the main HTML page. False when the archive could
     // not be written whole. Call after the job is done.
-    bool ZipOutput(const std::string& zipPath, std::string* why = nullptr);
+    bool ZipOutput(const std::string& zipPath, std::string* why = nullptr,
+                   const ZipProgress& progress = {});
     bool ZipFolder(const std::string& zipPath, const std::string& folder,
-                   std::string* why = nullptr);
+                   std::string* why = nullptr, const ZipProgress& progress = {});
     std::string GetZipSkipName() const { return zipSkipName_; }
 
     // How many photos are rendered at once (0: one per core).

@@ -60,11 +60,12 @@ bool CZipWriter::Open(const std::string& path, const std::string& baseFolder, bo
     zip_ = zipOpen64(full.c_str(), append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
     base_ = WithTrailingSlash(baseFolder.empty() ? full.parent_path().string() : baseFolder);
     failed_ = false;
+    stopped_ = false;
     return zip_ != nullptr;
 }
 
 bool CZipWriter::AddFile(const std::string& sourcePath, const std::string& folderInArchive) {
-    if (!zip_) return false;
+    if (!zip_ || stopped_) return false;
     std::string folder;
     if (!folderInArchive.empty()) {
         // Entry names are relative and use '/', whatever the caller wrote.
@@ -108,6 +109,11 @@ bool CZipWriter::AddFile(const std::string& sourcePath, const std::string& folde
         if (n > 0) {
             bytes_ += n;
             if (zipWriteInFileInZip(zip_, block, static_cast<unsigned>(n)) != ZIP_OK) {
+                ok = false;
+                break;
+            }
+            if (check_ && !check_(bytes_)) {
+                stopped_ = true;
                 ok = false;
                 break;
             }

@@ -4,11 +4,15 @@
 // of a template slide show that the upload sends.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/FileTime.h"
 
 namespace publish {
+
+// (bytes done, bytes in all) of a long zip; false stops it.
+using ZipProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 class CZipWriter {
 public:
@@ -30,6 +34,12 @@ public:
     bool AddFile(const std::string& sourcePath, const std::string& folderInArchive);
     // Writes the central directory and closes; true when minizip reported no error.
     bool Close();
+    // Called after each block read, with the bytes read by this writer so far; once it returns
+    // false the entry under way ends early and AddFile fails, and so does every later AddFile.
+    void SetReadCheck(std::function<bool(std::uint64_t bytesRead)> check) {
+        check_ = std::move(check);
+    }
+    bool Stopped() const { return stopped_; }
 
     bool IsOpen() const { return zip_ != nullptr; }
     int GetEntryCount() const { return entries_; }
@@ -41,6 +51,8 @@ private:
     int entries_ = 0;
     std::uint64_t bytes_ = 0;
     bool failed_ = false;
+    std::function<bool(std::uint64_t)> check_;
+    bool stopped_ = false;
 };
 
 // The file's modification time, in local time when `local` (else UTC). False when the file

@@ -40,6 +40,7 @@ StoredAccount LoadAccount(SecretStore& keyring) {
         RemovePlainPassword();
         return account;
     }
+    account.keyringError = error;
     std::string plain;
     if (ReadPlainPassword(plain)) {
         account.password = plain;

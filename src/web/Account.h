@@ -21,6 +21,9 @@ struct StoredAccount {
     // The password came from an older settings file and is still there because the keyring
     // did not take it.
     bool plainValueLeft = false;
+    // Why the keyring could not be read (none there, locked, no answer); empty when it
+    // answered, whether or not it held a password.
+    std::string keyringError;
 };
 
 // The stored account: the ID from the settings, the password from the keyring. A password an

@@ -161,7 +161,8 @@ CUploadJob::CUploadJob(UploadSettings settings, platform::MessageSink& page,
     : settings_(std::move(settings)), page_(page), host_(host), prompt_(prompt) {}
 
 CUploadJob::~CUploadJob() {
-    Stop();
+    abandon_ = true;
+    cancel_ = true;
     Join();
 }
 
@@ -182,10 +183,9 @@ std::uint64_t CUploadJob::GetTotalSize(std::vector<std::string>* unreadable) con
     return total;
 }
 
-CUploadJob::StartResult CUploadJob::Start() {
-    if (worker_.joinable()) return StartResult::AlreadyRunning;
+CUploadJob::StartResult CUploadJob::CheckFiles(std::uint64_t& total) {
     std::vector<std::string> unreadable;
-    const std::uint64_t total = GetTotalSize(&unreadable);
+    total = GetTotalSize(&unreadable);
     for (const std::string& file : unreadable) {
         prompt_.ShowMessage("\"" + file + "\" cannot be opened.", "Pictavo Professional", true);
     }
@@ -195,16 +195,95 @@ CUploadJob::StartResult CUploadJob::Start() {
     }
     if (total > kUploadSizeLimit) {
         prompt_.ShowMessage(FormatSizeLimitText(10.0), "Pictavo Professional", false);
-        host_.Post(WM_UPLOAD_TOO_LARGE, 0, 0);
         return StartResult::TooLarge;
+    }
+    return StartResult::Started;
+}
+
+CUploadJob::StartResult CUploadJob::Start() {
+    if (worker_.joinable()) return StartResult::AlreadyRunning;
+    std::uint64_t total = 0;
+    if (!settings_.prepare) {
+        const StartResult checked = CheckFiles(total);
+        if (checked == StartResult::TooLarge) host_.Post(WM_UPLOAD_TOO_LARGE, 0, 0);
+        if (checked != StartResult::Started) return checked;
     }
     Edit([&](UploadSnapshot& s) {
         s.totalSize = total;
         s.outcome = UploadOutcome::Running;
     });
     cancel_ = false;
+    abandon_ = false;
     worker_ = std::thread([this] { UploadThreadProc(*this); });
     return StartResult::Started;
+}
+
+void CUploadJob::Finish(UploadOutcome outcome, const std::string& failure, std::uint32_t message) {
+    connected_ = false;
+    Edit([&](UploadSnapshot& s) {
+        s.connected = false;
+        s.outcome = outcome;
+        s.failure = failure;
+    });
+    Update(UploadField::Connected, 0);
+    host_.Post(message, 0, 0);
+}
+
+bool CUploadJob::PrepareFiles() {
+    // A template show is packed into one archive; a classic movie only needs its thumbnail.
+    SetStatus(settings_.themeStyle == 1 ? kTextPacking : kTextPreparing);
+    auto lastShown = std::chrono::steady_clock::now();
+    const UploadProgressCheck progress = [&](std::uint64_t done, std::uint64_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown >= std::chrono::milliseconds(200) || done == total) {
+            lastShown = now;
+            Edit([&](UploadSnapshot& s) {
+                s.totalBytes = done;
+                s.totalSize = total;
+            });
+            Update(UploadField::Progress, static_cast<std::intptr_t>(done));
+        }
+        return !cancel_;
+    };
+    std::vector<std::string> files;
+    std::string failure;
+    const bool made = settings_.prepare(files, progress, &failure);
+    Edit([](UploadSnapshot& s) {
+        s.totalBytes = 0;
+        s.totalSize = 0;
+    });
+    if (cancel_) {
+        SetLog(kLogStoppedEarly);
+        SetStatus(kTextUploadCanceled);
+        Finish(UploadOutcome::Canceled, {});
+        return false;
+    }
+    if (!made) {
+        if (failure.empty()) failure = "The files of the upload could not be made.";
+        prompt_.ShowMessage("The slide show cannot be uploaded:\n" + failure, kCaptionUploadFailed,
+                            true);
+        SetStatus(kTextUploadFailed);
+        Finish(UploadOutcome::Failed, failure);
+        return false;
+    }
+    // From here on only this worker reads the list.
+    settings_.files = std::move(files);
+    std::uint64_t total = 0;
+    switch (CheckFiles(total)) {
+        case StartResult::NothingToSend:
+            SetStatus(kTextUploadFailed);
+            Finish(UploadOutcome::Failed, kTextNothingToSend);
+            return false;
+        case StartResult::TooLarge:
+            SetStatus(kTextUploadFailed);
+            Finish(UploadOutcome::Failed, FormatSizeLimitText(10.0), WM_UPLOAD_TOO_LARGE);
+            return false;
+        default:
+            break;
+    }
+    Edit([&](UploadSnapshot& s) { s.totalSize = total; });
+    Update(UploadField::Progress, 0);
+    return true;
 }
 
 bool CUploadJob::CanClose() {
@@ -261,21 +340,32 @@ void UploadThreadProc(CUploadJob& job) {
     job.aborted_ = false;
     job.failedSend_ = false;
     job.Edit([](UploadSnapshot& s) { s.resultVisible = false; });
+    if (settings.prepare && !job.PrepareFiles()) return;
     job.SetStatus(kTextConnecting);
     job.SetLog("");
 
+    const std::string sid = MakeUploadSessionId();
     CHttpClient client;
     client.SetTimeouts(settings.connectTimeout, settings.stallTimeout);
     auto finish = [&](UploadOutcome outcome, const std::string& failure) {
         client.CloseHandles();
-        job.connected_ = false;
-        job.Edit([&](UploadSnapshot& s) {
-            s.connected = false;
-            s.outcome = outcome;
-            s.failure = failure;
+        job.Finish(outcome, failure);
+    };
+    // A stopped upload tells the service to drop what it has, but waits only a little for
+    // it: the user asked to stop, whatever the service does.
+    auto tellServiceStopped = [&] {
+        client.ClearArguments();
+        client.AddArgument("sid", sid);
+        client.AddArgument("action", "canceled");
+        client.SetTimeouts(std::min(settings.connectTimeout, settings.stopNoticeTimeout),
+                           std::min(settings.stallTimeout, settings.stopNoticeTimeout));
+        const auto deadline = std::chrono::steady_clock::now() + settings.stopNoticeTimeout;
+        client.SetProgressCallback([&](std::uint64_t, std::uint64_t) {
+            return !job.abandon_ && std::chrono::steady_clock::now() < deadline;
         });
-        job.Update(UploadField::Connected, 0);
-        job.host_.Post(WM_UPLOAD_FINISHED, 0, 0);
+        const bool told = client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
+        client.SetProgressCallback(nullptr);
+        return told;
     };
 
     // Stop works while connecting too.
@@ -284,6 +374,7 @@ void UploadThreadProc(CUploadJob& job) {
         client.Open(settings.serviceUrl, &settings.user, &settings.password, kUploadAgent);
     client.SetProgressCallback(nullptr);
     if (!opened && client.LastFailure() == CHttpClient::Failure::Canceled) {
+        job.SetLog(kLogStoppedEarly);
         job.SetStatus(kTextUploadCanceled);
         finish(UploadOutcome::Canceled, {});
         return;
@@ -302,7 +393,6 @@ void UploadThreadProc(CUploadJob& job) {
     job.connected_ = true;
     job.Edit([](UploadSnapshot& s) { s.connected = true; });
     job.Update(UploadField::Connected, 1);
-    const std::string sid = MakeUploadSessionId();
     job.start_ = std::chrono::steady_clock::now();
 
     std::string log;
@@ -340,6 +430,9 @@ void UploadThreadProc(CUploadJob& job) {
                     job.cancel_ = true;
                     break;
             }
+            // A file the user's stop cut short did not fail: the log's last line says why it
+            // ended.
+            if (client.LastFailure() == CHttpClient::Failure::Canceled) continue;
             failure = client.LastError();
             log += "Failed: " + Displayable(path) + ", [" + Displayable(client.LastError()) + "]\n";
             job.SetLog(log);
@@ -377,6 +470,13 @@ void UploadThreadProc(CUploadJob& job) {
         });
         job.Update(UploadField::Result, 0);
     };
+    // After the user's stop the log stays, saying what became of the upload.
+    auto showStopped = [&](bool told) {
+        log += told ? kLogStopped : kLogStoppedUnanswered;
+        job.SetLog(log);
+        job.Edit([](UploadSnapshot& s) { s.progressVisible = false; });
+        job.Update(UploadField::Result, 0);
+    };
     if (job.aborted_) {
         job.SetStatus(kTextUploadFailed);
         hideProgress();
@@ -384,14 +484,13 @@ void UploadThreadProc(CUploadJob& job) {
         return;
     }
     if (job.cancel_) {
-        // Tell the service to drop what it has of this upload.
-        client.AddArgument("action", "canceled");
-        client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
-        hideProgress();
+        const bool told = tellServiceStopped();
         if (job.failedSend_) {
+            hideProgress();
             job.SetStatus(kTextUploadFailed);
             finish(UploadOutcome::Failed, failure);
         } else {
+            showStopped(told);
             job.SetStatus(kTextUploadCanceled);
             finish(UploadOutcome::Canceled, {});
         }
@@ -412,11 +511,7 @@ void UploadThreadProc(CUploadJob& job) {
     client.SetProgressCallback(nullptr);
     if (!ended && client.LastFailure() == CHttpClient::Failure::Canceled) {
         // Stopped while the service was finishing: it is told to drop the upload.
-        client.ClearArguments();
-        client.AddArgument("sid", sid);
-        client.AddArgument("action", "canceled");
-        client.Request(uploadPath, CHttpClient::kMethodPostUrlEncoded);
-        hideProgress();
+        showStopped(tellServiceStopped());
         job.SetStatus(kTextUploadCanceled);
         finish(UploadOutcome::Canceled, {});
         return;

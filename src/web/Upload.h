@@ -50,6 +50,14 @@ inline constexpr const char* kTextUploadSucceeded =
 inline constexpr const char* kTextNothingToSend = "No file contents to be sent";
 inline constexpr const char* kTextInProgress = "Uploading in progress, please stop it first!";
 inline constexpr const char* kCaptionUploadFailed = "Upload Failed";
+inline constexpr const char* kTextPacking = "Packing the slide show for the upload...";
+inline constexpr const char* kTextPreparing = "Preparing the upload...";
+// The log's last line after a stop.
+inline constexpr const char* kLogStoppedEarly = "Upload stopped before anything was sent.\n";
+inline constexpr const char* kLogStopped =
+    "Upload stopped: the service was told to drop what it received.\n";
+inline constexpr const char* kLogStoppedUnanswered =
+    "Upload stopped: the service did not answer the notice to drop what it received.\n";
 
 // One answer of the service: the code on its first line, then two values on the next lines.
 // The code is 0 when the first line feed is missing, at the start, or the line is not a number.
@@ -90,17 +98,40 @@ public:
     virtual void OpenPage(const std::string& link) = 0;
 };
 
+// (bytes done, bytes in all) of a long step; false asks the step to stop.
+using UploadProgressCheck = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// Packs a template show into the archive its upload sends. The publish host that made the
+// show provides it; the upload worker calls it.
+class ShowPacker {
+public:
+    virtual ~ShowPacker() = default;
+    // Writes the archive at `zipPath`, telling `progress` how far it got; false (with `why`)
+    // when it could not, or when `progress` asked it to stop.
+    virtual bool Pack(const std::string& zipPath, const UploadProgressCheck& progress,
+                      std::string* why) = 0;
+};
+
+// Makes the files of an upload on the upload worker, before anything is sent (the thumbnail,
+// the show's archive). False, with the reason in `failure`, when nothing can be sent.
+using PrepareUploadFiles = std::function<bool(
+    std::vector<std::string>& files, const UploadProgressCheck& progress, std::string* failure)>;
+
 struct UploadSettings {
     std::string serviceUrl;  // the service's address (a setting)
     std::string user;
     std::string password;
     int themeStyle = 0;              // 1 template: the upload path for zips
     std::vector<std::string> files;  // in sending order
+    // When set, the worker makes the files first (and checks them then, not Start).
+    PrepareUploadFiles prepare;
     UploadAlbumInfo album;
     std::string logPath;  // the upload log page; empty: no log entry
     bool openPageLink = false;
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds stallTimeout{60000};
+    // How long a stopped upload waits for the service to take the notice to drop it.
+    std::chrono::milliseconds stopNoticeTimeout{5000};
 };
 
 enum class UploadOutcome { NotStarted, Running, Succeeded, Canceled, Failed };
@@ -160,9 +191,16 @@ public:
     std::uint64_t GetTotalSize(std::vector<std::string>* unreadable = nullptr) const;
     // The Start button: refuses an empty or too large upload (with its message box and, for
     // the latter, WM_UPLOAD_TOO_LARGE to the host), else starts the worker. A job runs once.
+    // With settings.prepare the worker starts at once and makes those checks itself once the
+    // files are made; it then ends a refused upload with WM_UPLOAD_TOO_LARGE instead of
+    // WM_UPLOAD_FINISHED (the host treats both alike).
     StartResult Start();
-    // The Stop button and the host's Cancel: the worker stops within a tenth of a second.
-    void Stop() { cancel_ = true; }
+    // The Stop button and the host's Cancel: the worker stops within a tenth of a second,
+    // then tells the service to drop the upload, waiting at most settings.stopNoticeTimeout
+    // for it (a second Stop does not wait at all).
+    void Stop() {
+        if (cancel_.exchange(true)) abandon_ = true;
+    }
     void Join();
     bool IsConnected() const { return connected_; }
     // The Close request while connected: false (with the "please stop it first" box).
@@ -171,6 +209,13 @@ public:
 
 private:
     friend void UploadThreadProc(CUploadJob& job);
+    // The size checks of the Start button; `total` gets the sum of the file sizes.
+    StartResult CheckFiles(std::uint64_t& total);
+    // The worker's first step with settings.prepare: false when the upload ended there.
+    bool PrepareFiles();
+    // The worker's end: the outcome, and `message` to the host.
+    void Finish(UploadOutcome outcome, const std::string& failure,
+                std::uint32_t message = WM_UPLOAD_FINISHED);
     void SetStatus(const std::string& text);
     void SetLog(const std::string& text);
     void ShowUploadProgress(std::uint64_t fileBytes, std::uint64_t totalBytes, bool final);
@@ -186,6 +231,8 @@ private:
     platform::MessageSink& host_;
     UploadPrompt& prompt_;
     std::atomic<bool> cancel_{false};
+    // Not even the notice to the service is waited for.
+    std::atomic<bool> abandon_{false};
     std::atomic<bool> connected_{false};
     bool aborted_ = false;
     bool failedSend_ = false;  // the cancel came from a failure, not from the user

@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
-#include "widgets/core/ColorConvert.h"
-#include "widgets/core/Palette.h"
-#include "widgets/core/UIDataManager.h"
 #include "app/OrbaliaDialog.h"
 #include "app/SplashWnd.h"
 #include "document/AlbumProject.h"
 #include "image/ImageCache.h"
 #include "platform/AppFolder.h"
 #include "platform/Launcher.h"
+#include "widgets/core/ColorConvert.h"
+#include "widgets/core/Palette.h"
+#include "widgets/core/UIDataManager.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,4 +65,28 @@ public:
 // Writes a PNG of `widget` to $PICTAVO_SCREENSHOT_DIR/name.png when that is set.
 void SaveScreenshot(class QWidget* widget, const QString& name);
 
+// A 7-second stereo WAV the music pages accept.
+void WriteWav(const std::string& path);
+
+// Types `file` into the next file dialog, as a user does (see the definition).
+void AnswerFileDialog(const QString& file);
+
+// What a saved project file holds of the values the theme and publish steps edit.
+struct SavedProject {
+    bool read = false;
+    QString error;  // why it could not be read
+    QString title;
+    int themeId = -1;
+    int decorationId = -1;
+    QStringList music;
+    QString swfFile;
+    QString htmlFile;
+};
+SavedProject ReadSavedProject(const std::string& path);
+
 }  // namespace shelltest
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
-#include "widgets/core/Skin.h"
 #include "app/AboutDlg.h"
 #include "app/SplashWnd.h"
+#include "widgets/core/Skin.h"
 
 namespace {
 

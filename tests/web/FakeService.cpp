@@ -120,6 +120,11 @@ FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
         } else if (request.Field("action") == "finished") {
             answer = endAnswer(request);
         } else {
+            ++stopNotices_;
+            if (holdNotices_) {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return stopping_.load(); });
+            }
             answer = "200\ncanceled\n";
         }
         Record(std::move(request));

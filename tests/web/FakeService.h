@@ -65,6 +65,11 @@ public:
     void Release();
     // Called (on the server thread) when a file request arrives, before it is answered.
     std::function<void(int fileNumber)> onFileRequest;
+    // Notices of a stopped upload ("action" = "canceled") are never answered while the
+    // service runs.
+    void HoldStopNotices() { holdNotices_ = true; }
+    // How many such notices arrived (answered or not).
+    int StopNoticesArrived() const { return stopNotices_; }
 
     // The version file: GET /pctv_version_pro_v3.ini.
     void SetVersionFile(int status, std::string body, int delayMs = 0);
@@ -83,6 +88,8 @@ private:
     std::thread thread_;
     int port_ = 0;
     std::atomic<bool> hold_{false};
+    std::atomic<bool> holdNotices_{false};
+    std::atomic<int> stopNotices_{0};
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::condition_variable released_;

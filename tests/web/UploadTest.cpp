@@ -642,3 +642,159 @@ TEST(UploadLogProblem, IsReportedWithoutFailingTheUpload) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stopped upload's notice to the service once waited up to the whole stall time (a minute)
+// with no way to stop it, while the page's Close stayed disabled.
+TEST_F(UploadTest, StopEndsPromptlyWhenTheServiceNeverAnswersTheStopNotice) {
+    service.HoldFileAnswers();
+    service.HoldStopNotices();
+    std::atomic<bool> arrived{false};
+    service.onFileRequest = [&](int) { arrived = true; };
+    web::UploadSettings settings = Settings({Write("a.jpg", "a"), Write("b.swf", "b")});
+    settings.stallTimeout = std::chrono::seconds(60);
+    CUploadJob job(settings, page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    for (int i = 0; i < 1000 && !arrived; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(arrived);
+    job.Stop();
+    // The notice waits a few seconds at most: far below the minute of the stall time.
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(30)));
+    job.Join();
+    EXPECT_EQ(service.StopNoticesArrived(), 1);
+    const web::UploadSnapshot s = job.Snapshot();
+    EXPECT_EQ(s.outcome, UploadOutcome::Canceled);
+    EXPECT_EQ(s.status, web::kTextUploadCanceled);
+    EXPECT_TRUE(s.logVisible);
+    ASSERT_GE(s.log.size(), std::string(web::kLogStoppedUnanswered).size());
+    EXPECT_EQ(s.log.substr(s.log.size() - std::string(web::kLogStoppedUnanswered).size()),
+              web::kLogStoppedUnanswered)
+        << s.log;
+    EXPECT_FALSE(s.connected);
+    EXPECT_EQ(FinishedCount(), 1);
+}
+
+TEST_F(UploadTest, AnAnsweredStopNoticeIsLogged) {
+    service.HoldFileAnswers();
+    std::atomic<bool> arrived{false};
+    service.onFileRequest = [&](int) { arrived = true; };
+    CUploadJob job(Settings({Write("a.jpg", "a")}), page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    for (int i = 0; i < 1000 && !arrived; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(arrived);
+    job.Stop();
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(30)));
+    job.Join();
+    const web::UploadSnapshot s = job.Snapshot();
+    EXPECT_EQ(s.outcome, UploadOutcome::Canceled);
+    EXPECT_NE(s.log.find(web::kLogStopped), std::string::npos) << s.log;
+}
+
+// The files an upload makes itself (the thumbnail, the show's archive) are made on its worker,
+// which the Stop button reaches; nothing is sent then.
+TEST_F(UploadTest, StopWhileTheFilesAreMadeSendsNothing) {
+    std::atomic<bool> preparing{false};
+    std::atomic<bool> toldToStop{false};
+    web::UploadSettings settings = Settings({});
+    settings.themeStyle = 1;
+    settings.prepare = [&](std::vector<std::string>& files,
+                           const web::UploadProgressCheck& progress, std::string*) {
+        preparing = true;
+        for (std::uint64_t done = 0;; ++done) {
+            if (!progress(done % 1000, 1000)) break;
+            std::this_thread::yield();
+        }
+        toldToStop = true;
+        files = {Write("a.jpg", "a")};
+        return false;
+    };
+    CUploadJob job(settings, page, host, prompt);
+    ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+    for (int i = 0; i < 1000 && !preparing; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(preparing);
+    EXPECT_EQ(job.Snapshot().status, web::kTextPacking);
+    job.Stop();
+    ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(10)));
+    job.Join();
+    EXPECT_TRUE(toldToStop);
+    const web::UploadSnapshot s = job.Snapshot();
+    EXPECT_EQ(s.outcome, UploadOutcome::Canceled);
+    EXPECT_EQ(s.status, web::kTextUploadCanceled);
+    EXPECT_EQ(s.log, web::kLogStoppedEarly);
+    EXPECT_TRUE(prompt.boxes.empty());
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_EQ(FinishedCount(), 1);
+}
+
+TEST_F(UploadTest, PreparedFilesAreSentAndCheckedAgainstTheLimitOnceMade) {
+    const std::string exact = temp / "exact.zip";
+    ASSERT_TRUE(webtest::MakeSparseFile(exact, web::kUploadSizeLimit));
+    const std::string over = temp / "over.zip";
+    ASSERT_TRUE(webtest::MakeSparseFile(over, web::kUploadSizeLimit + 1));
+    struct Case {
+        std::string zip;
+        UploadOutcome outcome;
+        std::uint32_t ending;
+        std::size_t filesSent;
+    };
+    const Case cases[] = {
+        {exact, UploadOutcome::Succeeded, web::WM_UPLOAD_FINISHED, 1},
+        {over, UploadOutcome::Failed, web::WM_UPLOAD_TOO_LARGE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zip);
+        host.Clear();
+        const std::size_t before = service.FileRequests().size();
+        {
+            std::lock_guard lock(prompt.mutex);
+            prompt.boxes.clear();
+        }
+        web::UploadSettings settings = Settings({});
+        settings.themeStyle = 1;
+        settings.prepare = [&](std::vector<std::string>& files, const web::UploadProgressCheck&,
+                               std::string*) {
+            files = {c.zip};
+            return true;
+        };
+        CUploadJob job(settings, page, host, prompt);
+        ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
+        ASSERT_TRUE(host.WaitFor(c.ending, std::chrono::seconds(30)));
+        job.Join();
+        const web::UploadSnapshot s = job.Snapshot();
+        EXPECT_EQ(s.outcome, c.outcome) << s.failure;
+        // One ending only.
+        EXPECT_EQ(host.Numbers(), std::vector<std::uint32_t>{c.ending});
+        EXPECT_EQ(service.FileRequests().size() - before, c.filesSent);
+        if (c.outcome == UploadOutcome::Failed) {
+            std::lock_guard lock(prompt.mutex);
+            ASSERT_EQ(prompt.boxes.size(), 1u);
+            EXPECT_EQ(prompt.boxes[0].text, web::FormatSizeLimitText(10.0));
+            EXPECT_EQ(s.status, web::kTextUploadFailed);
+        }
+    }
+}
+
+TEST_F(UploadTest, FilesThatCannotBeMadeAreReportedAndNothingIsSent) {
+    web::UploadSettings settings = Settings({});
+    settings.prepare = [](std::vector<std::string>&, const web::UploadProgressCheck&,
+                          std::string* failure) {
+        *failure = "the disk is full";
+        return false;
+    };
+    CUploadJob job(settings, page, host, prompt);
+    const web::UploadSnapshot s = Run(job);
+    EXPECT_EQ(s.outcome, UploadOutcome::Failed);
+    EXPECT_EQ(s.failure, "the disk is full");
+    EXPECT_EQ(s.status, web::kTextUploadFailed);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text, "The slide show cannot be uploaded:\nthe disk is full");
+    EXPECT_EQ(prompt.boxes[0].caption, web::kCaptionUploadFailed);
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_EQ(FinishedCount(), 1);
+}
+
+}  // namespace

@@ -55,7 +55,7 @@ QLineEdit* MakeEdit(const char* name, const QString& label, QWidget* parent) {
 CDlgPublish::CDlgPublish(CAlbumProject& project, QWidget* parent)
     : QWidget(parent), project_(project) {
     setObjectName(QStringLiteral("CDlgPublish"));
-    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDlgPublish"), this);
+    app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CDlgPublish"), this);
     runHost = [](QDialog& host) { return host.exec(); };
     chooseFolder = [this](const std::string& start) -> std::optional<std::string> {
         app::CFolderBrowser browser(start, 0, this);
@@ -125,6 +125,7 @@ void CDlgPublish::ShowNames(const publish::OutputNames& names) {
     folder_->setText(QString::fromStdString(names.outputFolder));
     html_->setText(QString::fromStdString(names.htmlFileName));
     swf_->setText(QString::fromStdString(names.swfFileName));
+    shown_ = names;
 }
 
 void CDlgPublish::LoadFromProject() {
@@ -132,10 +133,33 @@ void CDlgPublish::LoadFromProject() {
 }
 
 void CDlgPublish::SaveToProject() {
-    const publish::OutputNames names = ReadNames();
-    project_.SetOutputFolder(names.outputFolder);
-    project_.SetHtmlFileName(names.htmlFileName);
-    project_.SetSwfFileName(names.swfFileName);
+    const publish::OutputNames typed = ReadNames();
+    bool changed = false;
+    // A field the user left alone is not stored: the project may have renamed its default
+    // names after the album title meanwhile.
+    if (typed.outputFolder != shown_.outputFolder && !typed.outputFolder.empty()) {
+        std::string folder = typed.outputFolder;
+        if (folder.back() != '/') folder += '/';
+        if (folder != project_.GetOutputFolder()) {
+            project_.SetOutputFolder(folder);
+            changed = true;
+        }
+    }
+    CAlbumProject& project = project_;
+    auto storeName = [&project, &changed](const std::string& name, const std::string& was,
+                                          const std::string& current,
+                                          void (CAlbumProject::*set)(const std::string&)) {
+        if (name == was || name.empty() || name == current) return;
+        if (!publish::OutputFileNameProblem(name).empty()) return;  // "Publish Now!" says why
+        (project.*set)(name);
+        changed = true;
+    };
+    storeName(typed.htmlFileName, shown_.htmlFileName, project_.GetHtmlFileName(),
+              &CAlbumProject::SetHtmlFileName);
+    storeName(typed.swfFileName, shown_.swfFileName, project_.GetSwfFileName(),
+              &CAlbumProject::SetSwfFileName);
+    shown_ = typed;
+    if (changed) project_.SetModified(1);
 }
 
 void CDlgPublish::OnBrowseFolder() {
@@ -180,6 +204,9 @@ void CDlgPublish::OnPublishNow() {
         bool& flag;
         ~Running() { flag = false; }
     } running{running_};
+    // Every page stores what it shows first; a page that cannot (the user has been told)
+    // stops the run.
+    if (!app::GetUIDataManager().StoreProjectPages()) return;
 
     publish::OutputNames names = ReadNames();
     // A project without photos hears only that; bad names and folders are refused before

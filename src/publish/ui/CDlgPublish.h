@@ -2,6 +2,7 @@
 
 #include "platform/Event.h"
 #include "publish/OutputNames.h"
+#include "widgets/core/ProjectPage.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ namespace publishui {
 
 // The publish page: output folder, page and movie names, and "Publish Now!", which checks
 // the names and starts the publish host of the project's theme style.
-class CDlgPublish : public QWidget {
+class CDlgPublish : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
     // Runs a publish host modally and returns its result (tests drive the host instead).
@@ -40,12 +41,17 @@ public:
     // The result of the last host, -1 when none ran.
     int LastHostResult() const { return lastResult_; }
 
+    void LoadPageFromProject() override { LoadFromProject(); }
+    void StorePageToProject() override { SaveToProject(); }
+
     HostRunner runHost;
     FolderChooser chooseFolder;
     Launcher launcher;
 
 public slots:
     void LoadFromProject();
+    // Stores the folder and names the user changed since the page showed the project (a name
+    // that cannot be used stays on the page only); marks the project modified when one changed.
     void SaveToProject();
     void OnBrowseFolder();
     void OpenOutputFolder();
@@ -65,6 +71,7 @@ private:
     CAlbumProject& project_;
     platform::ManualResetEvent cancel_;
     CDriveManager* drive_ = nullptr;
+    publish::OutputNames shown_;  // what the page last showed of the project
     bool running_ = false;
     int lastResult_ = -1;
     QLineEdit* folder_ = nullptr;

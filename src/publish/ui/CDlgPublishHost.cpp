@@ -123,9 +123,19 @@ void CDlgPublishHost::MakeUploadPages() {
         page->hide();
         pages_->addWidget(page, 1);
     }
+    // The page reads and stores the account on a worker and says when it starts and ends.
+    if (account_->metaObject()->indexOfSignal("busyChanged(bool)") >= 0) {
+        connect(account_, SIGNAL(busyChanged(bool)), this, SLOT(OnAccountBusyChanged(bool)));
+    }
+}
+
+void CDlgPublishHost::EndUploadPage() {
+    delete upload_;
+    upload_ = nullptr;
 }
 
 bool CDlgPublishHost::CallPage(QWidget* page, const char* method) {
+    if (page == nullptr) return false;  // the upload pages are made when an upload begins
     const QByteArray signature = QByteArray(method) + "()";
     if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return false;
     int result = 1;
@@ -213,8 +223,8 @@ QStringList CDlgPublishHost::JoinWork() {
     return problems;
 }
 
-QString CDlgPublishHost::OnUploadZipOutput() {
-    return {};
+web::ShowPacker* CDlgPublishHost::UploadPacker() {
+    return nullptr;
 }
 
 void CDlgPublishHost::Fail(const QString& text) {
@@ -435,31 +445,57 @@ void CDlgPublishHost::OnBurnDone(int result) {
 
 void CDlgPublishHost::OnUploadBegin() {
     MakeUploadPages();
-    int stored = 0;
-    if (account_->metaObject()->indexOfMethod("HasStoredAccount()") >= 0) {
-        QMetaObject::invokeMethod(account_, "HasStoredAccount", Q_RETURN_ARG(int, stored));
-    }
+    const bool stored = CallPage(account_, "HasStoredAccount");
+    // While the keyring is read the account page shows so; which page comes first is
+    // decided when it has answered. Next and Upload wait only for a store.
+    waitingForAccount_ = CallPage(account_, "IsReading");
+    const bool busy = CallPage(account_, "IsStoring");
     cancelButton_->hide();
     closeButton_->setEnabled(true);
-    if (stored != 0) {
+    if (stored && !waitingForAccount_) {
         nextButton_->hide();
         uploadButton_->show();
-        uploadButton_->setEnabled(true);
+        uploadButton_->setEnabled(!busy);
         uploadButton_->setDefault(true);
         ShowPage(info_);
     } else {
+        uploadButton_->hide();
         nextButton_->show();
-        nextButton_->setEnabled(true);
+        nextButton_->setEnabled(!busy);
         nextButton_->setDefault(true);
         ShowPage(account_);
     }
 }
 
+void CDlgPublishHost::OnAccountBusyChanged(bool busy) {
+    if (uploadRunning_ || upload_ == nullptr || upload_->isVisible()) return;
+    if (!busy && waitingForAccount_) {
+        // The stored account is known now: it decides which page comes first, and a Next
+        // pressed meanwhile is carried out.
+        OnUploadBegin();
+        if (nextAfterRead_) {
+            nextAfterRead_ = false;
+            OnNext();
+        }
+        return;
+    }
+    const bool storing = CallPage(account_, "IsStoring");
+    nextButton_->setEnabled(!storing);
+    uploadButton_->setEnabled(!storing);
+}
+
 void CDlgPublishHost::OnNext() {
+    if (account_ == nullptr) return;
+    if (CallPage(account_, "IsReading")) {
+        nextAfterRead_ = true;
+        return;
+    }
+    if (CallPage(account_, "IsStoring")) return;
     if (CallPage(account_, "CheckAndApply")) OnUploadBegin();
 }
 
 void CDlgPublishHost::OnUploadClicked() {
+    if (account_ == nullptr || CallPage(account_, "IsBusy")) return;
     if (!CallPage(account_, "CheckAndApply")) {
         ShowPage(account_);
         uploadButton_->hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Event.h"
+#include "web/Upload.h"
 #include "widgets/core/WindowMessage.h"
 
 #include <QDialog>
@@ -58,14 +59,22 @@ public:
     QString FailureText() const { return failure_; }
     bool IsWorking() const { return working_; }
 
-    // The template host zips its show for the upload page; empty when that worked, else why
-    // not. The classic host has nothing to zip.
-    Q_INVOKABLE virtual QString OnUploadZipOutput();
+    // What packs the template show for the upload page (its worker calls it); the classic
+    // host has nothing to pack.
+    Q_INVOKABLE virtual web::ShowPacker* UploadPacker();
 
 public slots:
     void reject() override;  // Esc and the close box: the cancel question while work runs
 
+private slots:
+    // The account page started or ended reading or storing the account in the keyring.
+    void OnAccountBusyChanged(bool busy);
+
 protected:
+    // Stops an upload and its worker and removes the upload page: for a host whose packer
+    // goes before the dialog's children do.
+    void EndUploadPage();
+
     // Starts the worker; false with the reason when it could not start.
     virtual bool StartWork(QStringList& problems);
     // Waits for the worker that has just posted its end; what it reported.
@@ -129,6 +138,10 @@ private:
     bool working_ = false;
     bool userCancelled_ = false;
     bool uploadRunning_ = false;
+    // The account page is on show while the keyring is read; which page comes first is
+    // decided once the answer is there.
+    bool waitingForAccount_ = false;
+    bool nextAfterRead_ = false;
 };
 
 }  // namespace publishui

@@ -19,7 +19,7 @@ const QColor kPageColour(228, 235, 245);
 CDialogStepThemeNewBkMusic::CDialogStepThemeNewBkMusic(CAlbumProject& project, QWidget* parent)
     : CMusicListPage(project, WM_ADD_RIPPED_FILE_NEWSTYLE, parent) {
     setObjectName(QStringLiteral("CDialogStepThemeNewBkMusic"));
-    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogStepThemeNewBkMusic"), this);
+    app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CDialogStepThemeNewBkMusic"), this);
 
     line_ = new QFrame(this);
     line_->setFrameShape(QFrame::HLine);
@@ -48,10 +48,9 @@ CDialogStepThemeNewBkMusic::CDialogStepThemeNewBkMusic(CAlbumProject& project, Q
 }
 
 void CDialogStepThemeNewBkMusic::BeforeCommand() {
-    QWidget* editor =
-        app::GetUIDataManager().LookupWindow(QStringLiteral("CThemeTemplateManagerUIWnd"));
-    if (editor && editor->metaObject()->indexOfMethod("EndActiveEdit()") >= 0) {
-        QMetaObject::invokeMethod(editor, "EndActiveEdit");
+    if (app::IProjectPage* editor = app::GetUIDataManager().LookupProjectPage(
+            QStringLiteral("CThemeTemplateManagerUIWnd"))) {
+        editor->EndPageEdit();
     }
 }
 

@@ -32,7 +32,7 @@ CDialogThemeMusic::CDialogThemeMusic(CAlbumProject& project, QWidget* parent,
       output_(std::move(output)),
       sink_(std::make_unique<app::QtMessageSink>(this)) {
     setObjectName(QStringLiteral("CDialogThemeMusic"));
-    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogThemeMusic"), this);
+    app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CDialogThemeMusic"), this);
     app::AddResStrings({{178, "Stop[%02d:%02d/%02d:%02d]"}, {kPlayText, "Play"}});
     setAutoFillBackground(false);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/core/ProjectPage.h"
+
 class CAlbumProject;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -17,7 +19,7 @@ namespace steps {
 // What both music pages share: the list of music files ("Name", "Length", "Path") in play
 // order, the rule for accepting a file, adding through the file dialog, deleting, taking
 // ripped audio-CD tracks, and copying the list from and to the project.
-class CMusicListPage : public QWidget {
+class CMusicListPage : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
     // `rippedMessage`: the message the audio-CD dialog posts each ripped file with.
@@ -35,6 +37,8 @@ public:
     Q_INVOKABLE int AddFileToList(const QString& path);
     Q_INVOKABLE void LoadFromProject();
     Q_INVOKABLE int SaveToProject();
+    void LoadPageFromProject() override { LoadFromProject(); }
+    void StorePageToProject() override { SaveToProject(); }
     Q_INVOKABLE void OnAdd();
     Q_INVOKABLE void OnDelete();
     Q_INVOKABLE void OnGetMusicFromCD();

@@ -7,6 +7,7 @@
 #include "steps/template/CThemeTemplatePropWnd.h"
 #include "steps/template/TemplatePropertyKinds.h"
 #include "steps/template/TemplateStepMessages.h"
+#include "widgets/core/UIDataManager.h"
 #include "widgets/core/WindowMessage.h"
 #include "widgets/swfview/SwfView.h"
 
@@ -38,6 +39,7 @@ CThemeTemplateManagerUIWnd::CThemeTemplateManagerUIWnd(CThemeTemplateManager* ma
                                                        CAlbumProject* project, QWidget* parent)
     : QTabWidget(parent), manager_(manager), project_(project) {
     setObjectName(QStringLiteral("CThemeTemplateManagerUIWnd"));
+    app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CThemeTemplateManagerUIWnd"), this);
     setAccessibleName(tr("Template properties"));
     setDocumentMode(false);
     setUsesScrollButtons(true);

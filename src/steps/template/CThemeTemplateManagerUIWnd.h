@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/core/ProjectPage.h"
 #include "widgets/swfview/SwfView.h"
 
 #include <QPointer>
@@ -20,8 +21,8 @@ class CThemeTemplatePropWnd;
 // The template property editor: one property grid per parameter group of the current
 // template, in tabs named by the groups. Edits go straight into the template items. Three
 // items are tied to the project: 9011 (background colour), 9012 (default transition duration)
-// and 9013 (default show duration).
-class CThemeTemplateManagerUIWnd : public QTabWidget {
+// and 9013 (default show duration); as a project page it stores and loads those three.
+class CThemeTemplateManagerUIWnd : public QTabWidget, public app::IProjectPage {
     Q_OBJECT
 public:
     CThemeTemplateManagerUIWnd(CThemeTemplateManager* manager, CAlbumProject* project,
@@ -35,6 +36,9 @@ public:
     Q_INVOKABLE void LoadProjectValues();
     Q_INVOKABLE void StoreProjectValues();
     // A movie chosen in a file property plays over `globalRect`; an empty path hides it.
+    void LoadPageFromProject() override { LoadProjectValues(); }
+    void StorePageToProject() override { StoreProjectValues(); }
+    void EndPageEdit() override { EndActiveEdit(); }
     Q_INVOKABLE void ShowSwfPreview(const QRect& globalRect, const QString& path);
     Q_INVOKABLE void HideSwfPreview();
 

@@ -5,6 +5,7 @@
 
 #include "document/AlbumProject.h"
 #include "steps/theme/CDialogStepTheme.h"
+#include "steps/theme/CDialogThemeOption.h"
 #include "steps/theme/ThemeMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/PageFactory.h"
@@ -23,16 +24,9 @@ const app::_STRIP_BUTTON_INFO kStripButtons[2] = {
     {1, 1, 158, 0, 169, 38, 24002},
 };
 
-// Calls `method` of the page registered as `key` when both exist; false otherwise.
-bool CallPage(const char* key, const char* method) {
-    QWidget* page = app::GetUIDataManager().LookupWindow(QString::fromLatin1(key));
-    if (!page || page->metaObject()->indexOfMethod(QByteArray(method).append("()").constData()) < 0)
-        return false;
-    return QMetaObject::invokeMethod(page, method);
-}
-
-bool HasPage(const char* key) {
-    return app::GetUIDataManager().LookupWindow(QString::fromLatin1(key)) != nullptr;
+// The pages of the two styles that hold the same values.
+app::IProjectPage* Page(const char* key) {
+    return app::GetUIDataManager().LookupProjectPage(QString::fromLatin1(key));
 }
 
 }  // namespace
@@ -96,30 +90,37 @@ void CDialogStepThemeContainer::ShowStyle(int style) {
 void CDialogStepThemeContainer::ShowStylePage() {
     ShowStyle(project_.GetThemeStyle());
     // Both music pages show the loaded project's list.
-    CallPage("CDialogStepThemeNewBkMusic", "LoadFromProject");
+    if (app::IProjectPage* music = Page("CDialogStepThemeNewBkMusic")) music->LoadPageFromProject();
 }
 
+// With a partner missing (the template page is not there) the other style keeps nothing to
+// bring in step.
 void CDialogStepThemeContainer::SyncMusicLists() {
-    if (!HasPage("CDialogStepThemeNewBkMusic") || !HasPage("CDialogThemeMusic")) return;
+    app::IProjectPage* modern = Page("CDialogStepThemeNewBkMusic");
+    app::IProjectPage* classic = Page("CDialogThemeMusic");
+    if (!modern || !classic) return;
     const int style = project_.GetThemeStyle();
     if (style == 1) {
-        CallPage("CDialogStepThemeNewBkMusic", "SaveToProject");
-        CallPage("CDialogThemeMusic", "LoadFromProject");
+        modern->StorePageToProject();
+        classic->LoadPageFromProject();
     } else if (style == 0) {
-        CallPage("CDialogThemeMusic", "SaveToProject");
-        CallPage("CDialogStepThemeNewBkMusic", "LoadFromProject");
+        classic->StorePageToProject();
+        modern->LoadPageFromProject();
     }
 }
 
 void CDialogStepThemeContainer::SyncOptions() {
-    if (!HasPage("CDialogThemeOption") || !HasPage("CThemeTemplateManagerUIWnd")) return;
+    auto* options =
+        app::GetUIDataManager().Lookup<CDialogThemeOption>(QStringLiteral("CDialogThemeOption"));
+    app::IProjectPage* values = Page("CThemeTemplateManagerUIWnd");
+    if (!options || !values) return;
     const int style = project_.GetThemeStyle();
     if (style == 1) {
-        CallPage("CThemeTemplateManagerUIWnd", "StoreProjectValues");
-        CallPage("CDialogThemeOption", "LoadFromProject");
+        values->StorePageToProject();
+        options->LoadFromProject();
     } else if (style == 0) {
-        CallPage("CDialogThemeOption", "SaveToProject");
-        CallPage("CThemeTemplateManagerUIWnd", "LoadProjectValues");
+        options->SaveToProject();
+        values->LoadPageFromProject();
     }
 }
 

@@ -25,10 +25,10 @@ public:
 
     explicit CDialogStepThemeContainer(CAlbumProject& project, QWidget* parent = nullptr);
 
-    Q_INVOKABLE void ShowStylePage();
-    Q_INVOKABLE void SyncMusicLists();
-    Q_INVOKABLE void SyncOptions();
-    Q_INVOKABLE void SwitchStyle(int style);
+    void ShowStylePage();
+    void SyncMusicLists();
+    void SyncOptions();
+    void SwitchStyle(int style);
 
     CDialogStepTheme* ClassicPage() const { return classic_; }
     QWidget* TemplatePage() const { return template_; }

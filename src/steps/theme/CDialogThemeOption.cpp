@@ -47,7 +47,7 @@ CDialogThemeOption::CDialogThemeOption(CAlbumProject& project, QWidget* parent)
     : QWidget(parent), project_(project) {
     setObjectName(QStringLiteral("CDialogThemeOption"));
     setAccessibleName(tr("Flash Options"));
-    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogThemeOption"), this);
+    app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CDialogThemeOption"), this);
 
     group_ = new QGroupBox(tr("Flash Options"), this);
     auto* grid = new QGridLayout(group_);
@@ -155,13 +155,32 @@ int CDialogThemeOption::LoadFromProject() {
     pick(show_, show - 1);
     color_->crColor = project_.GetBackgroundColor();
     color_->update();
-    options_[0]->setChecked(project_.GetAutoPlay() != 0);
-    options_[1]->setChecked(project_.GetAutoRepeat() != 0);
-    options_[2]->setChecked(project_.GetShowControlButton() != 0);
-    options_[3]->setChecked(project_.GetEnableURL() != 0);
-    options_[4]->setChecked(project_.GetContinueAfterClick() != 0);
+    ShowOptions(ProjectOptions());
     CheckFields();
     return 1;
+}
+
+CDialogThemeOption::MovieOptions CDialogThemeOption::ProjectOptions() const {
+    return {project_.GetAutoPlay(), project_.GetAutoRepeat(), project_.GetShowControlButton(),
+            project_.GetEnableURL(), project_.GetContinueAfterClick()};
+}
+
+void CDialogThemeOption::SetProjectOptions(const MovieOptions& options) {
+    project_.SetAutoPlay(options[0]);
+    project_.SetAutoRepeat(options[1]);
+    project_.SetShowControlButton(options[2]);
+    project_.SetEnableURL(options[3]);
+    project_.SetContinueAfterClick(options[4]);
+}
+
+CDialogThemeOption::MovieOptions CDialogThemeOption::ShownOptions() const {
+    MovieOptions shown{};
+    for (std::size_t k = 0; k < shown.size(); ++k) shown[k] = options_[k]->isChecked() ? 1 : 0;
+    return shown;
+}
+
+void CDialogThemeOption::ShowOptions(const MovieOptions& options) {
+    for (std::size_t k = 0; k < options.size(); ++k) options_[k]->setChecked(options[k] != 0);
 }
 
 QString CDialogThemeOption::Problem() const {
@@ -223,11 +242,7 @@ int CDialogThemeOption::SaveToProject() {
         stored = 0;
     }
     project_.SetDurations(transition_->currentIndex() + 1, show_->currentIndex() + 1);
-    project_.SetAutoPlay(options_[0]->isChecked() ? 1 : 0);
-    project_.SetAutoRepeat(options_[1]->isChecked() ? 1 : 0);
-    project_.SetShowControlButton(options_[2]->isChecked() ? 1 : 0);
-    project_.SetEnableURL(options_[3]->isChecked() ? 1 : 0);
-    project_.SetContinueAfterClick(options_[4]->isChecked() ? 1 : 0);
+    SetProjectOptions(ShownOptions());
     if (Snapshot() != before) project_.SetModified(1);
     CheckFields();
     return stored;
@@ -256,14 +271,24 @@ void CDialogThemeOption::ShowSizeLock(const _THEME_DATA* theme) {
 }
 
 void CDialogThemeOption::OnMoreOptions() {
-    app::CDlgOptions dialog(project_, this);
-    dialog.exec();
-    // The dialog edits the same five options in the project: show what it left there.
-    options_[0]->setChecked(project_.GetAutoPlay() != 0);
-    options_[1]->setChecked(project_.GetAutoRepeat() != 0);
-    options_[2]->setChecked(project_.GetShowControlButton() != 0);
-    options_[3]->setChecked(project_.GetEnableURL() != 0);
-    options_[4]->setChecked(project_.GetContinueAfterClick() != 0);
+    RunOptionsDialog(this, [](QDialog& dialog) { dialog.exec(); });
+}
+
+void CDialogThemeOption::RunOptionsDialog(QWidget* owner,
+                                          const std::function<void(QDialog&)>& run) {
+    // The dialog edits the same five options in the project. It opens on the ticks this page
+    // shows, stored or not; Cancel puts the project's own values back.
+    const MovieOptions before = ProjectOptions();
+    SetProjectOptions(ShownOptions());
+    app::CDlgOptions dialog(project_, owner);
+    run(dialog);
+    if (dialog.result() != QDialog::Accepted) {
+        SetProjectOptions(before);
+        return;
+    }
+    const MovieOptions chosen = ProjectOptions();
+    ShowOptions(chosen);
+    if (chosen != before) project_.SetModified(1);
 }
 
 void CDialogThemeOption::paintEvent(QPaintEvent*) {

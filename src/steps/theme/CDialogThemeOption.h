@@ -2,13 +2,17 @@
 
 #include <QWidget>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/Colorref.h"
+#include "widgets/core/ProjectPage.h"
 
 class CAlbumProject;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,23 +27,29 @@ namespace steps {
 
 // "Flash Options", the top pane of the classic theme step: album title, movie size, frame
 // rate, default durations, background colour and the five movie options. The fields are a
-// working copy: the project changes only in SaveToProject, which stores only values a movie
-// can be built with and names the range of any it refused.
-class CDialogThemeOption : public QWidget {
+// working copy: the project changes in SaveToProject, which stores only values a movie can be
+// built with and names the range of any it refused (and marks the project modified only when
+// a value changed), and when the Options dialog run over the page is confirmed.
+class CDialogThemeOption : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
     explicit CDialogThemeOption(CAlbumProject& project, QWidget* parent = nullptr);
 
-    Q_INVOKABLE int LoadFromProject();
+    int LoadFromProject();
     // 1 when every field was stored; 0 when a size or rate was refused (the rest is stored).
-    Q_INVOKABLE int SaveToProject();
+    int SaveToProject();
+    void LoadPageFromProject() override { LoadFromProject(); }
+    void StorePageToProject() override { SaveToProject(); }
     // A fixed-size theme locks width and height to its size; any other theme (or none)
     // unlocks them and renders photos at the movie size.
     void ApplyThemeSize(const _THEME_DATA* theme);
     // Only the lock: a loaded project with a fixed-size theme shows its size fields locked.
     void ShowSizeLock(const _THEME_DATA* theme);
-    // Runs the Options dialog; the movie options it edits are shown again afterwards.
+    // "More Options...": the Options dialog over this page.
     void OnMoreOptions();
+    // Runs the Options dialog (through `run`) on the movie options this page shows: OK takes
+    // the dialog's choices into the page and the project, Cancel leaves both as they were.
+    void RunOptionsDialog(QWidget* owner, const std::function<void(QDialog&)>& run);
 
     QLineEdit* TitleEdit() const { return title_; }
     QLineEdit* WidthEdit() const { return width_; }
@@ -58,6 +68,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    using MovieOptions = std::array<int, 5>;
+    MovieOptions ProjectOptions() const;
+    void SetProjectOptions(const MovieOptions& options);
+    MovieOptions ShownOptions() const;
+    void ShowOptions(const MovieOptions& options);
     void CheckFields();
     std::vector<long long> Snapshot() const;
 

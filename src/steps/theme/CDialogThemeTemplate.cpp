@@ -27,7 +27,7 @@ CDialogThemeTemplate::CDialogThemeTemplate(CAlbumProject& project, QWidget* pare
     : QWidget(parent), project_(project) {
     setObjectName(QStringLiteral("CDialogThemeTemplate"));
     setAccessibleName(tr("Theme"));
-    app::GetUIDataManager().RegisterWindow(QStringLiteral("CDialogThemeTemplate"), this);
+    app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CDialogThemeTemplate"), this);
 
     group_ = new QGroupBox(tr("Theme"), this);
     auto* rows = new QVBoxLayout(group_);
@@ -85,6 +85,10 @@ const _THEME_DATA* CDialogThemeTemplate::SelectedTheme() const {
 void CDialogThemeTemplate::ApplySelectedTheme() {
     const QModelIndex current = list_->currentIndex();
     if (!current.isValid()) return;
+    // Only the number reaches the project file; the strip flag and photo size follow from it.
+    // Storing the same theme again is not a change, so leaving a page unchanged never makes
+    // the project ask to be saved.
+    const bool changed = project_.GetThemeId() != current.row();
     project_.SetThemeId(current.row());
     if (auto* options = app::GetUIDataManager().Lookup<CDialogThemeOption>(
             QStringLiteral("CDialogThemeOption"))) {
@@ -92,7 +96,7 @@ void CDialogThemeTemplate::ApplySelectedTheme() {
     }
     const _THEME_DATA* theme = model_->Theme(current.row());
     project_.SetShowThumbnails(theme ? theme->bThumbnails : 0);
-    project_.SetModified(1);
+    if (changed) project_.SetModified(1);
 }
 
 void CDialogThemeTemplate::LoadFromProject() {
@@ -117,7 +121,10 @@ void CDialogThemeTemplate::LoadFromProject() {
 
 int CDialogThemeTemplate::SaveToProject() {
     ApplySelectedTheme();
-    project_.SetDecorationId(decoration_->currentIndex());
+    if (project_.GetDecorationId() != decoration_->currentIndex()) {
+        project_.SetDecorationId(decoration_->currentIndex());
+        project_.SetModified(1);
+    }
     return 1;
 }
 

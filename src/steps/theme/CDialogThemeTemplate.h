@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/core/ProjectPage.h"
+
 class CAlbumProject;
 class QComboBox;
 class QGroupBox;
@@ -16,15 +18,19 @@ class ThemeListModel;
 
 // "Theme", the middle pane of the classic theme step: the catalogue's themes as previews and
 // the decoration list. A chosen theme goes into the project at once (with its thumbnail strip
-// and, for a fixed-size theme, the movie and photo size through the options page).
-class CDialogThemeTemplate : public QWidget {
+// and, for a fixed-size theme, the movie and photo size through the options page); the
+// decoration when the page is stored.
+class CDialogThemeTemplate : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
     explicit CDialogThemeTemplate(CAlbumProject& project, QWidget* parent = nullptr);
 
-    Q_INVOKABLE void LoadFromProject();
-    Q_INVOKABLE int SaveToProject();
-    Q_INVOKABLE void ApplySelectedTheme();
+    void LoadFromProject();
+    int SaveToProject();
+    // Marks the project modified when the theme number changes.
+    void ApplySelectedTheme();
+    void LoadPageFromProject() override { LoadFromProject(); }
+    void StorePageToProject() override { SaveToProject(); }
     void LoadThemeCatalogue();
     void OnDecorationChanged();
 

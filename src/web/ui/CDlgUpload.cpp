@@ -128,47 +128,47 @@ void CDlgUpload::StartUpload() {
     link_->hide();
     viewLog_->hide();
     QWidget* host = parentWidget();
-    std::string why;
-    const std::vector<std::string> files = web::MakeUploadFileList(
-        project_,
-        [&] {
-            // The template host packs its show; the reason comes back when it cannot.
-            QString zipProblem = tr("The publish window cannot pack the slide show.");
-            if (host != nullptr && host->metaObject()->indexOfMethod("OnUploadZipOutput()") >= 0) {
-                QMetaObject::invokeMethod(host, "OnUploadZipOutput",
-                                          Q_RETURN_ARG(QString, zipProblem));
-            }
-            why = zipProblem.toStdString();
-            return zipProblem.isEmpty();
-        },
-        &why);
-    if (files.empty() && project_.GetThemeStyle() == 1) {
-        const QString text =
-            tr("The slide show cannot be uploaded:\n%1").arg(QString::fromStdString(why));
-        app::ShowMessageBox(this, QMessageBox::Critical, tr("Upload Failed"), text);
-        Finish(text);
-        return;
+    // The template host packs its show; the packing runs on the upload worker.
+    web::ShowPacker* packer = nullptr;
+    if (host != nullptr && host->metaObject()->indexOfMethod("UploadPacker()") >= 0) {
+        QMetaObject::invokeMethod(host, "UploadPacker", Qt::DirectConnection,
+                                  Q_RETURN_ARG(web::ShowPacker*, packer));
     }
     web::UploadSettings settings = web::UploadSettingsFromProject(project_, serviceAddress);
-    settings.files = files;
+    // The thumbnail and the archive are made by the worker: decoding a photo and packing a
+    // show take their time, and Stop must work meanwhile.
+    const CAlbumProject* project = &project_;
+    settings.prepare = [project, packer](std::vector<std::string>& files,
+                                         const web::UploadProgressCheck& progress,
+                                         std::string* failure) {
+        std::string why;
+        files = web::MakeUploadFileList(
+            *project,
+            [&] {
+                if (packer == nullptr) {
+                    why = "The publish window cannot pack the slide show.";
+                    return false;
+                }
+                return packer->Pack(project->GetUploadZipPath(), progress, &why);
+            },
+            failure);
+        if (files.empty() && failure != nullptr && !why.empty()) *failure += "\n" + why;
+        return !files.empty();
+    };
     job_.reset();
     pageSinkHolder_ = std::make_unique<app::QtMessageSink>(this);
     hostSinkHolder_ = std::make_unique<app::QtMessageSink>(host != nullptr ? host : this);
     job_ =
         std::make_unique<web::CUploadJob>(settings, *pageSinkHolder_, *hostSinkHolder_, *prompt_);
-    const web::CUploadJob::StartResult started = job_->Start();
-    if (started == web::CUploadJob::StartResult::Started) {
-        total_->setRange(0, 1000);
-        total_->setValue(0);
-        stop_->show();
-        Refresh();
+    if (job_->Start() != web::CUploadJob::StartResult::Started) {
+        // The host must stay closable.
+        Finish(tr("The upload could not start."));
         return;
     }
-    if (started == web::CUploadJob::StartResult::NothingToSend) {
-        // The host must stay closable.
-        Finish(QString::fromLatin1(web::kTextNothingToSend));
-    }
-    // Too large: the job has told the host itself.
+    total_->setRange(0, 1000);
+    total_->setValue(0);
+    stop_->show();
+    Refresh();
 }
 
 void CDlgUpload::StopUpload() {

@@ -26,7 +26,8 @@ namespace webui {
 
 // The upload page of the publish hosts: sends the finished show to the photo-sharing service
 // on the upload worker and shows its status, progress, log and the links it gets back. The
-// worker never touches the page: it posts, and the page reads the job's snapshot.
+// worker also makes the files (the thumbnail, and the archive the template host's packer
+// writes). It never touches the page: it posts, and the page reads the job's snapshot.
 class CDlgUpload : public QWidget {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ public:
     QString Failure() const { return failure_; }
 
 public slots:
-    // The host's "Upload": makes the file list and starts the worker.
+    // The host's "Upload": starts the worker, which makes the file list first.
     void StartUpload();
     // The host's Cancel and the Stop button.
     void StopUpload();

@@ -13,7 +13,8 @@ namespace webui {
 class CNimbaloID;
 
 // Signing in to the photo-sharing service: the account page and OK, which closes the dialog
-// only once the page has both fields and has stored them.
+// only once the page has both fields and has stored them. OK waits while the keyring is read
+// or written.
 class CDlgSignIn : public QDialog {
     Q_OBJECT
 public:
@@ -26,11 +27,16 @@ public:
     QPushButton* OkButton() const { return btnOk_; }
 
 public slots:
-    void accept() override;  // OK
+    // OK: once the account is applied, the dialog closes when the keyring has taken it.
+    void accept() override;
 
 private:
+    void FitToPage();
+    void FocusFirstEmptyField();
+
     CNimbaloID* page_ = nullptr;
     QPushButton* btnOk_ = nullptr;
+    bool closing_ = false;
 };
 
 }  // namespace webui

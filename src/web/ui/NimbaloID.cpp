@@ -9,11 +9,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 #include "document/AlbumProject.h"
 #include "platform/Launcher.h"
 #include "web/Account.h"
+#include "web/AccountKeeper.h"
 #include "web/WebSettings.h"
 #include "widgets/core/Skin.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace webui {
 
@@ -93,10 +98,16 @@ CNimbaloID::CNimbaloID(QWidget* parent, web::SecretStore* keyring) : QWidget(par
     layout->addStretch(1);
 
     connect(btnCreateId_, &QPushButton::clicked, this, &CNimbaloID::OnCreateId);
+    sink_ = std::make_unique<app::QtMessageSink>(this);
+    keeper_ = std::make_unique<web::AccountKeeper>(*keyring_, *sink_);
     OnInitDialog();
 }
 
-CNimbaloID::~CNimbaloID() = default;
+CNimbaloID::~CNimbaloID() {
+    // An unlock prompt left open must not hold the window: our own keyring gives up at once.
+    if (ownKeyring_) ownKeyring_->Close();
+    keeper_.reset();
+}
 
 void CNimbaloID::DoDataExchange(bool save) {
     if (save) {
@@ -109,39 +120,102 @@ void CNimbaloID::DoDataExchange(bool save) {
 }
 
 void CNimbaloID::OnInitDialog() {
-    // A lookup that fails without a reason only found nothing: the keyring is there.
-    std::string probe;
-    std::string error;
-    keyringAvailable_ =
-        keyring_->Lookup(web::kAccountPasswordValue, probe, &error) || error.empty();
-    const web::StoredAccount account = web::LoadAccount(*keyring_);
-    m_strID = account.id;
-    m_strPassword = account.password;
-    DoDataExchange(false);
-    keyringNote_->setText(KeyringNote());
-    keyringNote_->setVisible(!keyringAvailable_);
+    // Nothing can be typed before the stored account is shown, so it never replaces what
+    // the user typed.
+    editId_->setEnabled(false);
+    editPassword_->setEnabled(false);
+    ++reads_;
+    ShowNote();
+    keeper_->Read();
+    emit busyChanged(true);
+}
+
+bool CNimbaloID::event(QEvent* e) {
+    if (e->type() == app::WindowMessageEvent::EventType()) {
+        const std::uint32_t msg = static_cast<app::WindowMessageEvent*>(e)->Msg();
+        if (msg == web::WM_ACCOUNT_READ || msg == web::WM_ACCOUNT_STORED) {
+            if (const std::optional<web::AccountAnswer> answer = keeper_->TakeAnswer()) {
+                if (answer->kind == web::AccountAnswer::Kind::Read) {
+                    OnAccountRead(*answer);
+                } else {
+                    OnAccountStored(*answer);
+                }
+            }
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void CNimbaloID::OnAccountRead(const web::AccountAnswer& answer) {
+    const web::StoredAccount& account = answer.account;
+    reads_ = std::max(0, reads_ - 1);
+    keyringAvailable_ = account.keyringError.empty();
+    keyringError_ = account.keyringError;
+    keptId_ = account.id;
+    // A password still in the settings file is not in the keyring yet.
+    keptPassword_ = account.plainValueLeft ? std::string() : account.password;
+    kept_ = true;
+    if (!applied_) {
+        m_strID = account.id;
+        m_strPassword = account.password;
+        if (editId_->text().isEmpty()) editId_->setText(QString::fromStdString(m_strID));
+        if (editPassword_->text().isEmpty()) {
+            editPassword_->setText(QString::fromStdString(m_strPassword));
+        }
+    }
+    editId_->setEnabled(true);
+    editPassword_->setEnabled(true);
+    ShowNote();
+    emit accountRead();
+    emit busyChanged(IsBusy() != 0);
+}
+
+void CNimbaloID::ShowNote() {
+    const QString note = IsReading() ? tr("Reading the keyring...") : KeyringNote();
+    keyringNote_->setText(note);
+    keyringNote_->setVisible(!note.isEmpty());
 }
 
 QString CNimbaloID::KeyringNote() const {
     if (keyringAvailable_) {
         return {};
     }
-    return tr(
-        "No keyring is available on this desktop, so your password will not be stored: "
-        "it will be asked for each time you start the program.");
+    QString note =
+        tr("No keyring is available on this desktop, so your password will not be stored: "
+           "it will be asked for each time you start the program.");
+    if (!keyringError_.empty()) {
+        note += QLatin1Char('\n') +
+                tr("The keyring said: %1").arg(QString::fromStdString(keyringError_));
+    }
+    return note;
 }
 
 void CNimbaloID::OnApply() {
     DoDataExchange(true);
-    std::string error;
-    const bool stored = web::SaveAccount(*keyring_, m_strID, m_strPassword, &error);
+    applied_ = true;
     GetAlbumProject().SetAccount(m_strID, m_strPassword);
-    // Without a keyring the page has said so already; a keyring that refuses is news.
-    if (!stored && keyringAvailable_) {
+    // Applying what is stored already does not ask the keyring again (which may want to be
+    // unlocked for it).
+    if (kept_ && m_strID == keptId_ && m_strPassword == keptPassword_) return;
+    ++stores_;
+    keeper_->Save(m_strID, m_strPassword);
+    emit busyChanged(true);
+}
+
+void CNimbaloID::OnAccountStored(const web::AccountAnswer& answer) {
+    stores_ = std::max(0, stores_ - 1);
+    if (answer.stored) {
+        keptId_ = answer.account.id;
+        keptPassword_ = answer.account.password;
+        kept_ = true;
+    } else if (keyringAvailable_) {
+        // Without a keyring the page has said so already; a keyring that refuses is news.
         messageBox(this, tr("Your password could not be stored in the keyring:\n%1\nIt is used "
                             "until the program ends and will be asked for again next time.")
-                             .arg(QString::fromStdString(error)));
+                             .arg(QString::fromStdString(answer.error)));
     }
+    emit busyChanged(IsBusy() != 0);
 }
 
 void CNimbaloID::OnCreateId() {

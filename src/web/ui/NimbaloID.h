@@ -13,11 +13,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace app {
+class QtMessageSink;
+}
+
+namespace web {
+class AccountKeeper;
+struct AccountAnswer;
+}  // namespace web
+
 namespace webui {
 
 // The account page: the service ID and its password. It reads the stored account when it is
 // made and stores it on apply: the ID in the settings, the password in the desktop keyring.
-// Without a keyring it says so, and the password lives only in the project for this run.
+// Both run on a worker: the page shows at once, its fields disabled and "Reading the
+// keyring..." until the answer is there. Without a keyring it says so, and the password lives
+// only in the project for this run.
 class CNimbaloID : public QWidget {
     Q_OBJECT
 public:
@@ -31,15 +42,16 @@ public:
     // Hands an address to the desktop; false with a reason when it could not.
     using Launcher = std::function<bool(const std::string& target, std::string* error)>;
 
-    // `keyring` stays the caller's; without one the page uses the desktop keyring.
+    // `keyring` stays the caller's, who lets its calls end (or closes it) before the page
+    // goes; without one the page uses the desktop keyring.
     explicit CNimbaloID(QWidget* parent = nullptr, web::SecretStore* keyring = nullptr);
     ~CNimbaloID() override;
 
     // Moves the members into the edits, or (save) the edits into the members.
     void DoDataExchange(bool save);
-    // Reads the stored account and shows it.
+    // Starts reading the stored account; the page shows it when the keyring has answered.
     void OnInitDialog();
-    // Stores the account and hands it to the project.
+    // Hands the account to the project and starts storing it (when it changed).
     void OnApply();
     // Opens the service's page for a new account.
     void OnCreateId();
@@ -50,14 +62,20 @@ public:
     Q_INVOKABLE int HasStoredAccount() const {
         return !m_strID.empty() && !m_strPassword.empty() ? 1 : 0;
     }
+    // 1 until the keyring has answered the first read.
+    Q_INVOKABLE int IsReading() const { return reads_ > 0 ? 1 : 0; }
+    // 1 while the account is being stored.
+    Q_INVOKABLE int IsStoring() const { return stores_ > 0 ? 1 : 0; }
+    Q_INVOKABLE int IsBusy() const { return IsReading() || IsStoring() ? 1 : 0; }
 
     // The service's page for creating an account, from the settings.
     static std::string CreateIdAddress();
 
-    // Whether the desktop keyring answered when the page was made.
+    // Whether the keyring answered the page's read (true until it has).
     bool KeyringAvailable() const { return keyringAvailable_; }
     // What the page says about keeping the password; empty while a keyring is there.
     QString KeyringNote() const;
+    QLabel* KeyringNoteLabel() const { return keyringNote_; }
 
     QLineEdit* IdEdit() const { return editId_; }
     QLineEdit* PasswordEdit() const { return editPassword_; }
@@ -69,10 +87,35 @@ public:
     std::string m_strID;
     std::string m_strPassword;
 
+signals:
+    // Reading or storing started (true) or every one of them ended (false).
+    void busyChanged(bool busy);
+    // The stored account has been read and is shown.
+    void accountRead();
+
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    void OnAccountRead(const web::AccountAnswer& answer);
+    void OnAccountStored(const web::AccountAnswer& answer);
+    void ShowNote();
+
     std::unique_ptr<web::SecretStore> ownKeyring_;
     web::SecretStore* keyring_ = nullptr;
-    bool keyringAvailable_ = false;
+    std::unique_ptr<app::QtMessageSink> sink_;
+    std::unique_ptr<web::AccountKeeper> keeper_;
+    int reads_ = 0;
+    int stores_ = 0;
+    bool keyringAvailable_ = true;
+    std::string keyringError_;
+    // What the keyring and the settings hold (as read or last stored): an apply that
+    // changes nothing does not ask the keyring again.
+    std::string keptId_;
+    std::string keptPassword_;
+    bool kept_ = false;
+    // The page has handed an account to the project: a late read does not replace it.
+    bool applied_ = false;
     QLineEdit* editId_ = nullptr;
     QLineEdit* editPassword_ = nullptr;
     QPushButton* btnCreateId_ = nullptr;

@@ -1,6 +1,7 @@
 // The upload road of the publish hosts: account page, album page and upload page against the
 // loopback photo-sharing service.
 #include "FakeService.h"
+#include "HeldKeyring.h"
 #include "PublishUiSupport.h"
 
 #include "document/AlbumProject.h"
@@ -8,6 +9,8 @@
 #include "publish/ui/CDlgPublish.h"
 #include "publish/ui/CDlgPublishHost.h"
 #include "publish/ui/CDlgPublishOK.h"
+#include "publish/ui/CDlgPublishProgress.h"
+#include "publish/ui/CDlgTemplatePublishHost.h"
 #include "publish/ui/CPanelOutput.h"
 #include "web/Account.h"
 #include "web/Keyring.h"
@@ -21,39 +24,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
+#include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace publishuitest;
 
 namespace {
-
-class MemoryKeyring : public web::SecretStore {
-public:
-    bool Store(const std::string& name, const std::string& secret, std::string*) override {
-        secrets[name] = secret;
-        return true;
-    }
-    bool Lookup(const std::string& name, std::string& secret, std::string* error) override {
-        if (error) error->clear();
-        auto it = secrets.find(name);
-        if (it == secrets.end()) return false;
-        secret = it->second;
-        return true;
-    }
-    bool Remove(const std::string& name, std::string*) override {
-        secrets.erase(name);
-        return true;
-    }
-    std::map<std::string, std::string> secrets;
-};
 
 class UploadHostTest : public ::testing::Test {
 protected:
@@ -95,6 +85,10 @@ protected:
             EXPECT_TRUE(WaitUntil([&] { return host.CloseButton()->isEnabled(); },
                                   std::chrono::seconds(120)))
                 << host.FailureText().toStdString();
+            // The account page shows at once and fills in once the keyring has answered.
+            if (waitForAccount && host.AccountPage() != nullptr) {
+                EXPECT_TRUE(WaitUntil([&] { return !Account(host)->IsReading(); }));
+            }
             drive(host);
             EXPECT_TRUE(WaitUntil([&] { return !host.isVisible(); }, std::chrono::seconds(60)));
             return host.result();
@@ -117,7 +111,8 @@ protected:
     TempFolder dir;
     CAlbumProject& project = GetAlbumProject();
     BoxRecorder boxes;
-    MemoryKeyring keyring;
+    webtest::HeldKeyring keyring;
+    bool waitForAccount = true;
     webtest::FakeService service;
     std::unique_ptr<publishui::CDialogStepPublish> step;
     publishui::CDlgPublish* publish = nullptr;
@@ -143,6 +138,8 @@ TEST_F(UploadHostTest, TheAccountAndAlbumPagesLeadToAnUploadTheServiceConfirms) 
 
         ASSERT_TRUE(host.InfoPage()->isVisible());
         EXPECT_TRUE(host.UploadButton()->isVisible());
+        // Upload waits for the keyring to take the password.
+        ASSERT_TRUE(WaitUntil([&] { return host.UploadButton()->isEnabled(); }));
         EXPECT_TRUE(Info(host)->PublicRadio()->isChecked());
         QTest::keyClicks(Info(host)->TitleEdit(), QStringLiteral("Our holiday"));
         QTest::keyClicks(Info(host)->TagsEdit(), QStringLiteral("sea sun"));
@@ -251,6 +248,289 @@ TEST_F(UploadHostTest, ATemplateShowThatCannotBeZippedIsNotSentAndSaysWhy) {
     });
     EXPECT_TRUE(boxes.Any(QStringLiteral("cannot be uploaded"))) << boxes.All().toStdString();
     EXPECT_TRUE(service.Requests().empty());
+}
+
+// Counts the turns of the window thread's event loop.
+class LoopTicks {
+public:
+    LoopTicks() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ++ticks_; });
+        timer_.start(10);
+    }
+    int Count() const { return ticks_; }
+    // The loop keeps turning: a few more ticks arrive.
+    bool Turning() {
+        const int before = ticks_;
+        return WaitUntil([&] { return ticks_ >= before + 3; });
+    }
+
+private:
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+// The keyring was read by the account page's constructor on the window thread: a locked
+// keyring's prompt or a slow session bus froze the publish window.
+TEST_F(UploadHostTest, WhileTheKeyringIsReadTheAccountPageWaitsThenAStoredAccountGoesOn) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    keyring.HoldLookups();
+    waitForAccount = false;
+    Publish([&](publishui::CDlgPublishHost& host) {
+        ASSERT_TRUE(keyring.WaitForHeldCall());
+        EXPECT_NE(keyring.Callers().back(), std::this_thread::get_id());
+        ASSERT_TRUE(host.AccountPage()->isVisible());
+        EXPECT_TRUE(host.NextButton()->isVisible());
+        EXPECT_FALSE(host.UploadButton()->isVisible());
+        EXPECT_TRUE(host.CloseButton()->isEnabled());
+        EXPECT_FALSE(Account(host)->IdEdit()->isEnabled());
+        EXPECT_FALSE(Account(host)->PasswordEdit()->isEnabled());
+        EXPECT_EQ(Account(host)->KeyringNoteLabel()->text(),
+                  QStringLiteral("Reading the keyring..."));
+        LoopTicks ticks;
+        EXPECT_TRUE(ticks.Turning());
+        Screenshot(&host, QStringLiteral("publish-host-reading-keyring"));
+        // Next waits for the answer.
+        ASSERT_TRUE(host.NextButton()->isEnabled());
+        QTest::mouseClick(host.NextButton(), Qt::LeftButton);
+        EXPECT_TRUE(host.AccountPage()->isVisible());
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+
+        keyring.Release();
+        ASSERT_TRUE(WaitUntil([&] { return host.InfoPage()->isVisible(); }));
+        EXPECT_FALSE(host.AccountPage()->isVisible());
+        EXPECT_TRUE(host.UploadButton()->isVisible());
+        EXPECT_TRUE(host.UploadButton()->isEnabled());
+        EXPECT_FALSE(host.NextButton()->isVisible());
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+// A screen reader can fill the disabled fields; what it wrote is not replaced by the answer,
+// and a Next pressed meanwhile applies it once the keyring has answered.
+TEST_F(UploadHostTest, WhatIsTypedWhileTheKeyringIsReadIsKeptAndNextGoesOnAfterwards) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    keyring.HoldLookups();
+    waitForAccount = false;
+    Publish([&](publishui::CDlgPublishHost& host) {
+        ASSERT_TRUE(keyring.WaitForHeldCall());
+        ASSERT_TRUE(host.AccountPage()->isVisible());
+        Account(host)->IdEdit()->setText(QStringLiteral("anna"));
+        Account(host)->PasswordEdit()->setText(QStringLiteral("secret"));
+        QTest::mouseClick(host.NextButton(), Qt::LeftButton);
+        keyring.Release();
+        ASSERT_TRUE(WaitUntil([&] { return host.InfoPage()->isVisible(); }));
+        EXPECT_EQ(Account(host)->IdEdit()->text(), QStringLiteral("anna"));
+        ASSERT_TRUE(WaitUntil([&] { return host.UploadButton()->isEnabled(); }));
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(keyring.secrets[web::kAccountPasswordValue], "secret");
+    std::string id, password;
+    project.GetAccount(id, password);
+    EXPECT_EQ(id, "anna");
+    EXPECT_EQ(password, "secret");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+}
+
+TEST_F(UploadHostTest, AStoreUnderWayKeepsUploadDisabledUntilTheKeyringHasIt) {
+    keyring.HoldStores();
+    Publish([&](publishui::CDlgPublishHost& host) {
+        ASSERT_TRUE(host.AccountPage()->isVisible());
+        EXPECT_TRUE(host.NextButton()->isEnabled());
+        QTest::keyClicks(Account(host)->IdEdit(), QStringLiteral("anna"));
+        QTest::keyClicks(Account(host)->PasswordEdit(), QStringLiteral("secret"));
+        QTest::mouseClick(host.NextButton(), Qt::LeftButton);
+        ASSERT_TRUE(keyring.WaitForHeldCall());
+        ASSERT_TRUE(host.InfoPage()->isVisible());
+        EXPECT_TRUE(host.UploadButton()->isVisible());
+        EXPECT_FALSE(host.UploadButton()->isEnabled());
+        EXPECT_FALSE(host.NextButton()->isVisible());
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        EXPECT_FALSE(host.UploadPage()->isVisible());
+        LoopTicks ticks;
+        EXPECT_TRUE(ticks.Turning());
+
+        keyring.Release();
+        ASSERT_TRUE(WaitUntil([&] { return host.UploadButton()->isEnabled(); }));
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        EXPECT_TRUE(host.UploadPage()->isVisible());
+        ASSERT_TRUE(
+            WaitUntil([&] { return host.CloseButton()->isEnabled(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(Upload(host)->Failure().isEmpty()) << Upload(host)->Failure().toStdString();
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(keyring.secrets[web::kAccountPasswordValue], "secret");
+    EXPECT_EQ(service.FileRequests().size(), 2u);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+}
+
+TEST_F(UploadHostTest, AKeyringThatRefusesThePasswordIsToldAndTheUploadStillGoes) {
+    keyring.FailStores("the keyring is locked");
+    Publish([&](publishui::CDlgPublishHost& host) {
+        QTest::keyClicks(Account(host)->IdEdit(), QStringLiteral("anna"));
+        QTest::keyClicks(Account(host)->PasswordEdit(), QStringLiteral("secret"));
+        QTest::mouseClick(host.NextButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Any(QStringLiteral("the keyring is locked")); }));
+        ASSERT_TRUE(WaitUntil([&] { return host.UploadButton()->isEnabled(); }));
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return host.CloseButton()->isEnabled(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(Upload(host)->Failure().isEmpty()) << Upload(host)->Failure().toStdString();
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(boxes.Any(QStringLiteral("could not be stored in the keyring")))
+        << boxes.All().toStdString();
+    EXPECT_TRUE(keyring.secrets.empty());
+    const auto files = service.FileRequests();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[1].authorization.find(webtest::Base64("anna:secret")), std::string::npos);
+}
+
+// The notice to drop a stopped upload had no stop check and the whole stall time: a service
+// that did not answer it kept Close disabled for a minute.
+TEST_F(UploadHostTest, StopEndsTheUploadPromptlyWhenTheServiceNeverAnswersTheStopNotice) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    service.HoldFileAnswers();
+    service.HoldStopNotices();
+    std::atomic<int> arrived{0};
+    service.onFileRequest = [&](int) { ++arrived; };
+    Publish([&](publishui::CDlgPublishHost& host) {
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return arrived > 0; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(Upload(host)->StopButton()->isVisible());
+        QTest::mouseClick(Upload(host)->StopButton(), Qt::LeftButton);
+        // Well below the minute the notice could take before.
+        ASSERT_TRUE(
+            WaitUntil([&] { return host.CloseButton()->isEnabled(); }, std::chrono::seconds(30)));
+        EXPECT_FALSE(host.CancelButton()->isEnabled());
+        EXPECT_EQ(Upload(host)->StatusText()->text(), QStringLiteral("Upload canceled."));
+        EXPECT_TRUE(Upload(host)->LogText()->isVisible());
+        EXPECT_TRUE(Upload(host)->LogText()->toPlainText().contains(QStringLiteral(
+            "Upload stopped: the service did not answer the notice to drop what it received.")))
+            << Upload(host)->LogText()->toPlainText().toStdString();
+        Screenshot(&host, QStringLiteral("publish-host-upload-stopped"));
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(service.StopNoticesArrived(), 1);
+}
+
+// Packing a template show for its upload ran on the window thread, which froze until the
+// archive was written and could not be cancelled.
+TEST_F(UploadHostTest, TheShowIsPackedOffTheWindowThreadAndCancelStopsItBeforeAnythingIsSent) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    MakeTemplateProject(project, "fun", "party.xml");
+    Publish([&](publishui::CDlgPublishHost& host) {
+        // Far more to pack than can be packed while the test looks (a sparse file takes no
+        // disk space).
+        ASSERT_TRUE(webtest::MakeSparseFile(
+            (fs::path(project.GetAlbumFolder()) / "big.bin").string(), 64ull << 30));
+        LoopTicks ticks;
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        QProgressBar* bar = Upload(host)->TotalBar();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Upload(host)->StatusText()->text() ==
+                           QStringLiteral("Packing the slide show for the upload...") &&
+                       bar->value() > 0;
+            },
+            std::chrono::seconds(60)));
+        // The bar moves while the window keeps turning.
+        const int packed = bar->value();
+        ASSERT_TRUE(WaitUntil([&] { return bar->value() > packed; }, std::chrono::seconds(60)));
+        EXPECT_TRUE(ticks.Turning());
+        EXPECT_EQ(Upload(host)->StatusText()->text(),
+                  QStringLiteral("Packing the slide show for the upload..."));
+        EXPECT_FALSE(host.CloseButton()->isEnabled());
+        Screenshot(&host, QStringLiteral("publish-host-packing"));
+
+        boxes.answers.push_back(QMessageBox::Yes);
+        QTest::mouseClick(host.CancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return host.CloseButton()->isEnabled(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(Upload(host)->StatusText()->text(), QStringLiteral("Upload canceled."));
+        EXPECT_TRUE(Upload(host)->LogText()->toPlainText().contains(
+            QStringLiteral("Upload stopped before anything was sent.")));
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(service.Requests().empty());
+    EXPECT_FALSE(fs::exists(project.GetUploadZipPath()));
+}
+
+TEST_F(UploadHostTest, TheSizeLimitIsCheckedOnTheFinishedArchive) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    MakeTemplateProject(project, "fun", "party.xml");
+    Publish([&](publishui::CDlgPublishHost& host) {
+        // Bytes that do not compress take the archive past 10 MiB.
+        {
+            std::mt19937 random(7);
+            std::string noise(web::kUploadSizeLimit + (1 << 20), '\0');
+            for (char& c : noise) c = static_cast<char>(random());
+            std::ofstream(fs::path(project.GetAlbumFolder()) / "noise.bin", std::ios::binary)
+                << noise;
+        }
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return host.CloseButton()->isEnabled(); }, std::chrono::seconds(120)));
+        EXPECT_EQ(Upload(host)->StatusText()->text(), QStringLiteral("Upload failed."));
+        EXPECT_GT(fs::file_size(project.GetUploadZipPath()), web::kUploadSizeLimit);
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(boxes.Any(QStringLiteral(
+        "Exceed the upload size limit 10.0 mb, please delete some photo and try again later!")))
+        << boxes.All().toStdString();
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+// The old slide-show folder of a template publish was deleted on the window thread before
+// the job started.
+TEST_F(UploadHostTest, TheOldShowIsReplacedOffTheWindowThreadAndACancelBeforeKeepsIt) {
+    MakeTemplateProject(project, "fun", "party.xml");
+    project.SetOutputType(0);
+    const fs::path old = fs::path(project.GetAlbumFolder()) / "old-slide.jpg";
+    fs::create_directories(old.parent_path());
+    std::ofstream(old) << "an older show";
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool reached = false;
+    bool go = false;
+    std::thread::id worker;
+    publish->runHost = [&](QDialog& dialog) {
+        auto* host = dynamic_cast<publishui::CDlgTemplatePublishHost*>(&dialog);
+        EXPECT_NE(host, nullptr);
+        if (host == nullptr) return static_cast<int>(QDialog::Rejected);
+        host->onPreparing = [&] {
+            std::unique_lock lock(mutex);
+            reached = true;
+            worker = std::this_thread::get_id();
+            cv.notify_all();
+            cv.wait_for(lock, std::chrono::seconds(30), [&] { return go; });
+        };
+        host->open();
+        EXPECT_TRUE(WaitUntil([&] {
+            std::lock_guard lock(mutex);
+            return reached;
+        }));
+        EXPECT_NE(worker, std::this_thread::get_id());
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_EQ(host->ProgressPage()->Status(),
+                  QStringLiteral("Preparing the slide-show folder..."));
+        LoopTicks ticks;
+        EXPECT_TRUE(ticks.Turning());
+        boxes.answers.push_back(QMessageBox::Yes);
+        QTest::mouseClick(host->CancelButton(), Qt::LeftButton);
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+            cv.notify_all();
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !host->isVisible(); }, std::chrono::seconds(60)));
+        return host->result();
+    };
+    QTest::mouseClick(publish->PublishButton(), Qt::LeftButton);
+    EXPECT_EQ(publish->LastHostResult(), QDialog::Rejected);
+    EXPECT_TRUE(fs::exists(old));
+    EXPECT_TRUE(boxes.Any(QStringLiteral("Do you really want to cancel the operation?")));
+    EXPECT_FALSE(boxes.Any(QStringLiteral("could not be made"))) << boxes.All().toStdString();
 }
 
 }  // namespace

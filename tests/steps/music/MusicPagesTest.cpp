@@ -20,6 +20,7 @@
 #include "steps/music/CDialogThemeMusic.h"
 #include "steps/music/MusicMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/ProjectPage.h"
 #include "widgets/core/UIDataManager.h"
 #include "widgets/core/WindowMessage.h"
 
@@ -218,6 +219,50 @@ TEST_F(MusicPagesTest, TheTwoPagesStayEqualAcrossAStyleSwitch) {
     EXPECT_EQ(classic.Paths(), modern.Paths());
     EXPECT_EQ(Names(classic), (QStringList{"a.wav", "c.wav"}));
     EXPECT_EQ(project_->GetMusicList(), (std::vector<std::string>{Music("a.wav"), Music("c.wav")}));
+}
+
+// Stands in for the template property window, recording the calls it gets.
+class RecordingPage : public QWidget, public app::IProjectPage {
+public:
+    RecordingPage() {
+        app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CThemeTemplateManagerUIWnd"),
+                                                    this);
+    }
+    void LoadPageFromProject() override { calls << QStringLiteral("load"); }
+    void StorePageToProject() override { calls << QStringLiteral("store"); }
+    void EndPageEdit() override { calls << QStringLiteral("end"); }
+    QStringList calls;
+};
+
+// Both pages are the shell's project pages under their names, copy the list through that
+// interface, and leave the registry with their window; the template-style page ends the
+// property window's open edit before a command.
+TEST_F(MusicPagesTest, BothPagesAreProjectPagesAndLeaveTheRegistryWithTheirWindow) {
+    for (const char* n : {"a.wav", "b.wav"}) WriteToneWav(Music(n), 7.0);
+    project_->GetMusicList() = {Music("a.wav"), Music("b.wav")};
+    RecordingPage properties;
+    {
+        CDialogThemeMusic classic(*project_);
+        CDialogStepThemeNewBkMusic modern(*project_);
+        app::IProjectPage* classicPage =
+            app::GetUIDataManager().LookupProjectPage("CDialogThemeMusic");
+        app::IProjectPage* modernPage =
+            app::GetUIDataManager().LookupProjectPage("CDialogStepThemeNewBkMusic");
+        ASSERT_EQ(classicPage, static_cast<app::IProjectPage*>(&classic));
+        ASSERT_EQ(modernPage, static_cast<app::IProjectPage*>(&modern));
+        modernPage->LoadPageFromProject();
+        EXPECT_EQ(Names(modern), (QStringList{"a.wav", "b.wav"}));
+
+        modern.List()->topLevelItem(0)->setSelected(true);
+        modern.OnDelete();
+        EXPECT_EQ(properties.calls, QStringList{QStringLiteral("end")});
+        modernPage->StorePageToProject();
+        classicPage->LoadPageFromProject();
+        EXPECT_EQ(Names(classic), QStringList{"b.wav"});
+        EXPECT_EQ(project_->GetMusicList(), std::vector<std::string>{Music("b.wav")});
+    }
+    EXPECT_EQ(app::GetUIDataManager().LookupProjectPage("CDialogThemeMusic"), nullptr);
+    EXPECT_EQ(app::GetUIDataManager().LookupProjectPage("CDialogStepThemeNewBkMusic"), nullptr);
 }
 
 TEST_F(MusicPagesTest, TheBarRunsThePageCommandsAndOnlyTheFirstSelectedCounts) {

@@ -1,17 +1,22 @@
 // The classic theme step: the theme catalogue page, the Flash options page with its range
 // checks and size lock, and the style container keeping music and options in step.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "PhotoStepFixtures.h"
 #include "document/ThemeCatalogue.h"
@@ -26,19 +31,23 @@
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/PageFactory.h"
 #include "widgets/core/UIDataManager.h"
+#include "widgets/options/DlgOptions.h"
 
 namespace {
 
 using namespace photofixtures;
 
-// Stands in for the two music pages of the other style pane: a list copied from and to the
-// project on request, as those pages do.
-class MusicPage : public QWidget {
+// Stands in for the two music pages of the style panes: a list copied from and to the
+// project on request, as those pages do, entered in the registry under `key`.
+class MusicPage : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
-    MusicPage(CAlbumProject& project, QWidget* parent) : QWidget(parent), project_(project) {}
-    Q_INVOKABLE void LoadFromProject() { files = project_.GetMusicList(); }
-    Q_INVOKABLE void SaveToProject() { project_.GetMusicList() = files; }
+    MusicPage(CAlbumProject& project, const QString& key, QWidget* parent)
+        : QWidget(parent), project_(project) {
+        app::GetUIDataManager().RegisterProjectPage(key, this);
+    }
+    void LoadPageFromProject() override { files = project_.GetMusicList(); }
+    void StorePageToProject() override { project_.GetMusicList() = files; }
     std::vector<std::string> files;
 
 private:
@@ -46,15 +55,18 @@ private:
 };
 
 // Stands in for the template property window: items 9011-9013 against the project.
-class TemplateValues : public QWidget {
+class TemplateValues : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
-    explicit TemplateValues(CAlbumProject& project) : project_(project) {}
-    Q_INVOKABLE void LoadProjectValues() {
+    explicit TemplateValues(CAlbumProject& project) : project_(project) {
+        app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CThemeTemplateManagerUIWnd"),
+                                                    this);
+    }
+    void LoadPageFromProject() override {
         background = project_.GetBackgroundColor();
         project_.GetDurations(transition, show);
     }
-    Q_INVOKABLE void StoreProjectValues() {
+    void StorePageToProject() override {
         project_.SetBackgroundColor(background);
         project_.SetDurations(transition, show);
     }
@@ -246,16 +258,15 @@ TEST_F(ThemeStepTest, StoringTheOptionsCopiesTheColourIntoEveryPhoto) {
 
 TEST_F(ThemeStepTest, StyleSwitchKeepsMusicListsAndOptionsInStepBothWays) {
     MusicPage* newMusic = nullptr;
-    app::RegisterPageFactory("CDialogThemeMusic",
-                             [this](QWidget* parent) { return new MusicPage(project_, parent); });
+    app::RegisterPageFactory("CDialogThemeMusic", [this](QWidget* parent) {
+        return new MusicPage(project_, "CDialogThemeMusic", parent);
+    });
     app::RegisterPageFactory("CDialogStepThemeNew", [this, &newMusic](QWidget* parent) {
         auto* page = new QWidget(parent);
-        newMusic = new MusicPage(project_, page);
-        app::GetUIDataManager().RegisterWindow("CDialogStepThemeNewBkMusic", newMusic);
+        newMusic = new MusicPage(project_, "CDialogStepThemeNewBkMusic", page);
         return page;
     });
     TemplateValues values(project_);
-    app::GetUIDataManager().RegisterWindow("CThemeTemplateManagerUIWnd", &values);
     project_.SetThemeStyle(0);
     steps::CDialogStepThemeContainer container(project_);
     container.resize(1000, 760);
@@ -308,9 +319,11 @@ TEST_F(ThemeStepTest, WithoutTheOtherPagesTheContainerShowsPlaceholdersAndSwitch
     auto* placeholder = qobject_cast<QLabel*>(container.TemplatePage());
     ASSERT_NE(placeholder, nullptr);
     EXPECT_TRUE(placeholder->text().contains("not available"));
-    // The music pane's place is held and registered, so the shell finds the page.
+    // The music pane's place is held; no music page stands in it, so the shell, which stores
+    // and loads project pages, finds none there and says so instead of storing nothing.
     EXPECT_EQ(container.ClassicPage()->Music()->height(), steps::CDialogStepTheme::kMusicHeight);
     EXPECT_NE(app::GetUIDataManager().LookupWindow("CDialogThemeMusic"), nullptr);
+    EXPECT_EQ(app::GetUIDataManager().LookupProjectPage("CDialogThemeMusic"), nullptr);
     container.SwitchStyle(0);
     EXPECT_EQ(project_.GetThemeStyle(), 0);
     EXPECT_TRUE(container.ClassicPage()->isVisible());
@@ -338,7 +351,9 @@ TEST_F(ThemeStepTest, ADamagedThemeCatalogueGivesAnEmptyListAndAReason) {
     EXPECT_EQ(project_.GetThemeId(), 2);
 }
 
-TEST_F(ThemeStepTest, ScreenshotOfTheClassicThemeStep) {
+// The picture of the step shows the project: its title, its theme marked in the list, its
+// music listed.
+TEST_F(ThemeStepTest, ScreenshotOfTheClassicThemeStepShowsTheProject) {
     project_.SetTitle("Summer by the Lake");
     project_.SetThemeId(10);
     UseMusicPane();
@@ -346,7 +361,149 @@ TEST_F(ThemeStepTest, ScreenshotOfTheClassicThemeStep) {
     container.resize(1000, 720);
     container.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    steps::CDialogStepTheme* page = container.ClassicPage();
+    EXPECT_EQ(page->Options()->TitleEdit()->text(), "Summer by the Lake");
+    auto* music = page->Music()->findChild<QTreeWidget*>("musicList");
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(music->topLevelItemCount(), 2);
+    EXPECT_EQ(music->topLevelItem(0)->text(0), "Morning Swim.wav");
+    EXPECT_EQ(music->topLevelItem(1)->text(0), "Evening by the Fire.wav");
+
+    steps::CThumbnailListBox* list = page->Themes()->List();
+    const QModelIndex film = list->currentIndex();
+    ASSERT_EQ(film.row(), 10);
+    EXPECT_EQ(film.data().toString(), "11.Film");
+    list->scrollTo(film);
+    QCoreApplication::processEvents();
+    const QImage shot = container.grab().toImage();
+    // The chosen theme's cell is drawn in the selection green, its neighbour in grey.
+    const QRect cell = list->visualRect(film);
+    ASSERT_TRUE(list->viewport()->rect().contains(cell.center()));
+    const QPoint corner = list->viewport()->mapTo(&container, cell.topLeft() + QPoint(3, 3));
+    EXPECT_EQ(QColor(shot.pixel(corner)), QColor(128, 197, 144));
+    const QRect other = list->visualRect(list->model()->index(9, 0));
+    if (list->viewport()->rect().contains(other.topLeft() + QPoint(3, 3))) {
+        const QPoint grey = list->viewport()->mapTo(&container, other.topLeft() + QPoint(3, 3));
+        EXPECT_EQ(QColor(shot.pixel(grey)), QColor(208, 208, 208));
+    }
     SaveScreenshot(container, "theme-step-classic.png");
+}
+
+// Storing pages that show what the project holds changes nothing: the shell stores every page
+// before each way out, and a project the user left alone must not ask to be saved.
+TEST_F(ThemeStepTest, StoringWithoutAChangeDoesNotMarkTheProjectModified) {
+    struct Case {
+        const char* name;
+        std::function<void(steps::CDialogStepTheme&)> edit;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"nothing", [](steps::CDialogStepTheme&) {}, false},
+        {"the project's own theme clicked again",
+         [this](steps::CDialogStepTheme& page) { Choose(page.Themes(), "Film"); }, false},
+        {"another theme", [this](steps::CDialogStepTheme& page) { Choose(page.Themes(), "Page"); },
+         true},
+        {"another decoration",
+         [](steps::CDialogStepTheme& page) {
+             page.Themes()->DecorationCombo()->setCurrentIndex(6);
+             page.Themes()->OnDecorationChanged();
+         },
+         true},
+        {"a title typed",
+         [](steps::CDialogStepTheme& page) {
+             QTest::keyClicks(page.Options()->TitleEdit(), " again");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_.SetThemeId(10);
+        project_.SetDecorationId(2);
+        project_.SetTitle("Lake");
+        steps::CDialogStepTheme page(project_);
+        project_.SetModified(0);
+        c.edit(page);
+        for (const char* key : {"CDialogThemeOption", "CDialogThemeTemplate"}) {
+            app::IProjectPage* stored = app::GetUIDataManager().LookupProjectPage(key);
+            ASSERT_NE(stored, nullptr) << key;
+            stored->StorePageToProject();
+            stored->StorePageToProject();
+        }
+        EXPECT_EQ(project_.IsModified() != 0, c.modified);
+    }
+}
+
+// Answers the Options dialog once with `answer`; any other modal window is a failure and is
+// closed, so that a wrong window fails the test instead of hanging it.
+class OptionsDialogHand {
+public:
+    explicit OptionsDialogHand(std::function<void(app::CDlgOptions&)> answer)
+        : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto* dialog = qobject_cast<app::CDlgOptions*>(modal); dialog && !answered) {
+                answered = true;
+                answer_(*dialog);
+                return;
+            }
+            ADD_FAILURE() << "unexpected window: " << modal->metaObject()->className();
+            modal->close();
+        });
+        timer_.start(20);
+    }
+    bool answered = false;
+
+private:
+    std::function<void(app::CDlgOptions&)> answer_;
+    QTimer timer_;
+};
+
+// "More Options..." opens on the ticks the page shows, stored or not; Cancel changes neither
+// the page nor the project, OK takes the dialog's choices into both.
+TEST_F(ThemeStepTest, MoreOptionsOpensOnThePagesTicksAndCancelChangesNothing) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    for (const Case c : {Case{"Cancel", false}, Case{"OK", true}}) {
+        SCOPED_TRACE(c.name);
+        project_.SetAutoPlay(1);
+        project_.SetAutoRepeat(0);
+        steps::CDialogThemeOption page(project_);
+        page.resize(900, steps::CDialogStepTheme::kOptionsHeight);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        project_.SetModified(0);
+        // Auto Play unticked on the page, not yet stored.
+        page.Option(0)->click();
+        ASSERT_FALSE(page.Option(0)->isChecked());
+        bool dialogShowedThePage = false;
+        OptionsDialogHand hand([&](app::CDlgOptions& dialog) {
+            auto* autoPlay = dialog.findChild<QCheckBox*>("autoPlay");
+            auto* autoRepeat = dialog.findChild<QCheckBox*>("autoRepeat");
+            if (!autoPlay || !autoRepeat) {
+                dialog.reject();
+                return;
+            }
+            dialogShowedThePage = !autoPlay->isChecked();
+            autoRepeat->setChecked(true);  // a change in the dialog
+            if (c.ok) {
+                dialog.accept();
+            } else {
+                dialog.reject();
+            }
+        });
+        QTest::mouseClick(page.MoreOptionsButton(), Qt::LeftButton);
+        ASSERT_TRUE(hand.answered);
+        EXPECT_TRUE(dialogShowedThePage);
+        // The tick the user had not stored is still there either way.
+        EXPECT_FALSE(page.Option(0)->isChecked());
+        EXPECT_EQ(page.Option(1)->isChecked(), c.ok);
+        EXPECT_EQ(project_.GetAutoPlay(), c.ok ? 0 : 1);
+        EXPECT_EQ(project_.GetAutoRepeat(), c.ok ? 1 : 0);
+        EXPECT_EQ(project_.IsModified() != 0, c.ok);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The transition page: the effect list, the durations of one selected photo, applying to the
 // selected or all photos, dragging an effect onto a timeline photo, and damaged catalogues.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +44,27 @@ namespace {
 
 using namespace photofixtures;
 using steps::CDialogTransitionEffect;
+
+// Fails the test for any modal window that opens while it lives, and closes that window, so
+// that a question nobody expected fails the test instead of waiting for an answer for ever.
+class UnexpectedModalWatcher {
+public:
+    UnexpectedModalWatcher() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            seen << (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+            ADD_FAILURE() << "unexpected modal window: " << seen.last().toStdString();
+            modal->close();
+        });
+        timer_.start(20);
+    }
+    QStringList seen;
+
+private:
+    QTimer timer_;
+};
 
 // A program folder whose transition catalogue the test writes (the rest of the data is absent).
 // These run first: the variable that names the folder is set while no web engine thread,
@@ -85,8 +108,11 @@ TEST_F(TransitionCatalogueTest, DamagedOrMissingCataloguesGiveAnEmptyListAndOneL
         EXPECT_FALSE(page.CatalogueProblem().isEmpty());
         EXPECT_FALSE(page.CatalogueProblem().contains('\n'));
         // With no effect the buttons do nothing: no question, no change.
+        project_.SetModified(0);
+        UnexpectedModalWatcher watcher;
         page.ApplyToSelected();
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(watcher.seen.isEmpty());
+        EXPECT_FALSE(project_.IsModified());
     }
 }
 
