@@ -45,27 +45,11 @@ public:
     ~SdlPcmOutput() override { Close(); }
 
     bool Open(const PcmFormat& format, BufferDone onDone) override {
-        Close();
-        if (!AcquireSdlAudio()) return false;
-        SDL_AudioSpec want{};
-        want.freq = format.sampleRate;
-        want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-        want.channels = static_cast<Uint8>(format.channels);
-        want.samples = 4096;
-        want.callback = &SdlPcmOutput::Callback;
-        want.userdata = this;
-        SDL_AudioSpec got{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-        if (device_ == 0) {
-            ReleaseSdlAudio();
-            return false;
-        }
-        format_ = format;
-        silence_ = format.bitsPerSample == 8 ? 0x80 : 0;
-        onDone_ = std::move(onDone);
-        position_ = 0;
-        SDL_PauseAudioDevice(device_, 0);
-        return true;
+        const bool opened = OpenDevice(format, std::move(onDone));
+        // SDL keeps state per thread (its error text) and frees it only for threads of its
+        // own; the players open from threads of theirs, which end.
+        SDL_TLSCleanup();
+        return opened;
     }
 
     void Close() override {
@@ -111,6 +95,30 @@ private:
         std::size_t size;
         std::size_t used;
     };
+
+    bool OpenDevice(const PcmFormat& format, BufferDone onDone) {
+        Close();
+        if (!AcquireSdlAudio()) return false;
+        SDL_AudioSpec want{};
+        want.freq = format.sampleRate;
+        want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = 4096;
+        want.callback = &SdlPcmOutput::Callback;
+        want.userdata = this;
+        SDL_AudioSpec got{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+        if (device_ == 0) {
+            ReleaseSdlAudio();
+            return false;
+        }
+        format_ = format;
+        silence_ = format.bitsPerSample == 8 ? 0x80 : 0;
+        onDone_ = std::move(onDone);
+        position_ = 0;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
 
     std::size_t DropQueue() {
         SDL_LockAudioDevice(device_);

@@ -70,9 +70,7 @@ void CWaveOutDevice::Close() {
     output_.reset();
 }
 
-CWaveOutPlayer::CWaveOutPlayer(audio::PcmOutputFactory factory) : factory_(std::move(factory)) {
-    SetFormat(44100, 2);
-}
+CWaveOutPlayer::CWaveOutPlayer(audio::PcmOutputFactory factory) : factory_(std::move(factory)) {}
 
 CWaveOutPlayer::~CWaveOutPlayer() {
     if (thread_.joinable()) thread_.join();
@@ -82,11 +80,23 @@ CWaveOutPlayer::~CWaveOutPlayer() {
 
 int CWaveOutPlayer::SetFormat(int sampleRate, int channels) {
     std::lock_guard<std::mutex> guard(deviceLock_);
-    const audio::PcmFormat format{sampleRate, channels, 16};
-    if (device_ && device_->Format() == format) return 1;
-    device_.reset();
-    device_ = std::make_unique<CWaveOutDevice>(format, kBufferCount, kBufferSize, factory_);
+    format_ = audio::PcmFormat{sampleRate, channels, 16};
     return 1;
+}
+
+void CWaveOutPlayer::PrepareDevice() {
+    audio::PcmFormat format;
+    std::unique_ptr<CWaveOutDevice> old;
+    {
+        std::lock_guard<std::mutex> guard(deviceLock_);
+        format = format_;
+        if (device_ && device_->IsOpen() && device_->Format() == format) return;
+        old = std::move(device_);
+    }
+    old.reset();
+    auto device = std::make_unique<CWaveOutDevice>(format, kBufferCount, kBufferSize, factory_);
+    std::lock_guard<std::mutex> guard(deviceLock_);
+    device_ = std::move(device);
 }
 
 bool CWaveOutPlayer::Play(const _PCMPLAYER_PARAMS& params) {
@@ -112,6 +122,7 @@ std::uint64_t CWaveOutPlayer::GetPosition() {
 
 void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
     using namespace std::chrono_literals;
+    PrepareDevice();
     queued_ = 0;
     std::vector<unsigned char> buffer(kBufferSize);
     bool stopped = false;

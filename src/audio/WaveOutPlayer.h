@@ -61,29 +61,38 @@ struct _PCMPLAYER_PARAMS {
     std::uint64_t nByteLimit = 0;  // 0 = none
 };
 
-// Plays 16-bit PCM arriving through a pipe on a thread of its own.
+// Plays 16-bit PCM arriving through a pipe on a thread of its own. The device is opened there
+// when a stream first needs it: a sound server can take seconds to answer, and the player is
+// made and asked for its position on a window's thread. It stays open for the next stream.
 class CWaveOutPlayer {
 public:
     static constexpr int kBufferCount = 40;
     static constexpr std::size_t kBufferSize = 4096;
 
+    // Opens nothing yet; the format is 44100 Hz stereo until SetFormat.
     explicit CWaveOutPlayer(audio::PcmOutputFactory factory = audio::DefaultPcmOutputFactory());
     CWaveOutPlayer(const CWaveOutPlayer&) = delete;
     CWaveOutPlayer& operator=(const CWaveOutPlayer&) = delete;
     // Waits for a playing thread; callers stop it (stop event) before.
     virtual ~CWaveOutPlayer();
 
+    // The format of the next stream; an open device of the same format is kept, another one
+    // is replaced when that stream starts. Gives 1.
     int SetFormat(int sampleRate, int channels);
     // Starts playing the stream; false when there is no read end or a stream still plays.
     bool Play(const _PCMPLAYER_PARAMS& params);
-    // Bytes played so far.
+    // Bytes played so far; 0 while no device is open. Never waits for a device being opened.
     std::uint64_t GetPosition();
 
 private:
     void PlayerThread(_PCMPLAYER_PARAMS params);
+    // On the player's thread: an open device of the wanted format (a device that could not be
+    // opened is tried again), opened without holding the lock.
+    void PrepareDevice();
 
     audio::PcmOutputFactory factory_;
     std::mutex deviceLock_;
+    audio::PcmFormat format_{44100, 2, 16};
     std::unique_ptr<CWaveOutDevice> device_;
     std::uint64_t queued_ = 0;
     std::thread thread_;

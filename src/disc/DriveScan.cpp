@@ -4,9 +4,7 @@
 #include "document/AppSettings.h"
 #include "platform/RegistryStore.h"
 
-#include <condition_variable>
 #include <mutex>
-#include <vector>
 
 namespace disc {
 
@@ -28,62 +26,6 @@ void AddConfiguredImage(CDriveManager& manager) {
     store.Close();
 }
 
-// Joins the threads handed over, one after another, on a thread of its own; the last of
-// them are joined when the program ends.
-class BackgroundJoiner {
-public:
-    ~BackgroundJoiner() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (worker_.joinable()) worker_.join();
-        for (std::thread& t : pending_) t.join();
-    }
-
-    void Add(std::thread thread) {
-        std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(thread));
-        ++outstanding_;
-        if (!worker_.joinable()) worker_ = std::thread(&BackgroundJoiner::Run, this);
-        changed_.notify_all();
-    }
-
-    void WaitForAll() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return outstanding_ == 0; });
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-            if (pending_.empty()) return;
-            std::thread next = std::move(pending_.back());
-            pending_.pop_back();
-            lock.unlock();
-            next.join();
-            lock.lock();
-            --outstanding_;
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::thread> pending_;
-    std::size_t outstanding_ = 0;
-    bool stopping_ = false;
-    std::thread worker_;
-};
-
-BackgroundJoiner& Joiner() {
-    static BackgroundJoiner joiner;
-    return joiner;
-}
-
 }  // namespace
 
 void SetDriveSetup(DriveSetup setup) {
@@ -91,83 +33,40 @@ void SetDriveSetup(DriveSetup setup) {
     Setup() = std::move(setup);
 }
 
-void JoinInBackground(std::thread thread) {
-    if (thread.joinable()) Joiner().Add(std::move(thread));
-}
-
-void WaitForBackgroundJoins() {
-    Joiner().WaitForAll();
-}
-
-// What a scan shares with its owner; the scan keeps it alive after the owner has gone.
-struct CDriveScan::State {
-    std::mutex mutex;
-    platform::MessageSink* sink = nullptr;  // cleared when the owner lets the scan go
-    std::uint32_t message = 0;
-    std::unique_ptr<CDriveManager> manager;
-    platform::ManualResetEvent finished{true};
-};
-
-CDriveScan::CDriveScan() : state_(std::make_shared<State>()) {}
-
-CDriveScan::~CDriveScan() {
-    Abandon();
-}
-
-platform::ManualResetEvent& CDriveScan::Finished() const {
-    return state_->finished;
-}
-
-void CDriveScan::Abandon() {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->sink = nullptr;
-    }
-    if (state_->finished.IsSet()) {
-        thread_.join();  // only the end of the thread function is left
-    } else {
-        JoinInBackground(std::move(thread_));
-    }
-}
+CDriveScan::CDriveScan() = default;
+CDriveScan::~CDriveScan() = default;
 
 void CDriveScan::Start(Factory factory, platform::MessageSink* done, std::uint32_t message) {
-    Abandon();
-    state_ = std::make_shared<State>();
-    state_->sink = done;
-    state_->message = message;
-    state_->finished.Reset();
     DriveSetup setup;
     if (!factory) {
         std::lock_guard lock(setupMutex);
         setup = Setup();
     }
-    thread_ = std::thread([state = state_, factory = std::move(factory), setup = std::move(setup)] {
-        std::unique_ptr<CDriveManager> manager;
-        if (factory) {
-            manager = factory();
-        } else {
-            manager = std::make_unique<CDriveManager>();
-            if (setup) {
-                setup(*manager);
+    task_.Start(
+        [factory = std::move(factory), setup = std::move(setup)] {
+            std::unique_ptr<CDriveManager> manager;
+            if (factory) {
+                manager = factory();
             } else {
-                AddConfiguredImage(*manager);
+                manager = std::make_unique<CDriveManager>();
+                if (setup) {
+                    setup(*manager);
+                } else {
+                    AddConfiguredImage(*manager);
+                }
             }
-        }
-        const int found = manager ? manager->EnumerateDevices() : 0;
-        if (found > 0) manager->SetSelection(0);
-        std::lock_guard lock(state->mutex);
-        state->manager = std::move(manager);
-        state->finished.Set();
-        if (state->sink) state->sink->Post(state->message, static_cast<std::uintptr_t>(found), 0);
-    });
+            if (manager && manager->EnumerateDevices() > 0) manager->SetSelection(0);
+            return manager;
+        },
+        done, message,
+        [](const std::unique_ptr<CDriveManager>& manager) {
+            return static_cast<std::uintptr_t>(manager ? manager->GetDriveCount() : 0);
+        });
 }
 
 std::unique_ptr<CDriveManager> CDriveScan::Take() {
-    if (!state_->finished.IsSet()) return nullptr;
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard lock(state_->mutex);
-    return std::move(state_->manager);
+    std::optional<std::unique_ptr<CDriveManager>> manager = task_.Take();
+    return manager ? std::move(*manager) : nullptr;
 }
 
 }  // namespace disc

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "disc/AudioCdMessages.h"
+#include "disc/DriveTask.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class CDriveManager;
 
@@ -21,12 +21,6 @@ using DriveSetup = std::function<void(CDriveManager&)>;
 void SetDriveSetup(DriveSetup setup);
 inline constexpr const char* kAudioCdImageSetting = "AudioCdImage";
 
-// Joins `thread` on a thread of its own, so that an owner that goes away never waits for
-// work that is still running (a drive that takes seconds to answer).
-void JoinInBackground(std::thread thread);
-// Waits until every thread handed to JoinInBackground has ended and been joined.
-void WaitForBackgroundJoins();
-
 // Lists the machine's optical drives on a thread of its own (a real drive can take seconds to
 // answer). The owner is told by a message, or waits on Finished() while its window keeps
 // working, then takes the manager, with drive 0 selected when there is one. An owner that
@@ -36,6 +30,7 @@ class CDriveScan {
 public:
     using Factory = std::function<std::unique_ptr<CDriveManager>()>;
 
+    // Defined where the manager is a complete type.
     CDriveScan();
     ~CDriveScan();
     CDriveScan(const CDriveScan&) = delete;
@@ -46,19 +41,14 @@ public:
     // found in wParam. A scan still running is left to end on its own.
     void Start(Factory factory = {}, platform::MessageSink* done = nullptr,
                std::uint32_t message = WM_DRIVESCAN_DONE);
-    bool IsRunning() const { return thread_.joinable() && !Finished().IsSet(); }
+    bool IsRunning() const { return task_.IsRunning(); }
     // Set when the last scan started has ended (and before any scan).
-    platform::ManualResetEvent& Finished() const;
+    platform::ManualResetEvent& Finished() const { return task_.Finished(); }
     // After Finished: the manager (null before or when taken already).
     std::unique_ptr<CDriveManager> Take();
 
 private:
-    struct State;
-    // Lets a running scan go: it tells nobody, and its thread is joined in the background.
-    void Abandon();
-
-    std::shared_ptr<State> state_;
-    std::thread thread_;
+    CDriveTask<std::unique_ptr<CDriveManager>> task_;
 };
 
 }  // namespace disc

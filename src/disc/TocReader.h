@@ -1,13 +1,13 @@
 #pragma once
 
 #include "disc/DriveManager.h"
+#include "disc/DriveTask.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace disc {
 
@@ -23,26 +23,25 @@ struct TocResult {
 // Reads the TOC of the manager's selected drive, ejecting the disc first when asked, on a
 // thread of its own: a drive may take seconds to answer and the window keeps working. One
 // read at a time; when it has ended, the sink gets the message and Take() gives the result.
+// A reader destroyed while its read runs lets the read end on its own (it shares the manager).
 class CTocReader {
 public:
     CTocReader() = default;
-    ~CTocReader() { Join(); }
     CTocReader(const CTocReader&) = delete;
     CTocReader& operator=(const CTocReader&) = delete;
 
     // False while a read still runs.
     bool Start(std::shared_ptr<CDriveManager> manager, bool ejectFirst, platform::MessageSink* sink,
                std::uint32_t message);
-    bool IsRunning() const { return thread_.joinable() && !finished_.IsSet(); }
-    platform::ManualResetEvent& Finished() { return finished_; }
-    void Join();
+    bool IsRunning() const { return task_.IsRunning(); }
+    platform::ManualResetEvent& Finished() { return task_.Finished(); }
+    // Waits for the read in progress, if any.
+    void Join() { task_.Join(); }
     // After the message: the result of the last read (joins its thread).
     TocResult Take();
 
 private:
-    platform::ManualResetEvent finished_{true};
-    TocResult result_;
-    std::thread thread_;
+    CDriveTask<TocResult> task_;
 };
 
 }  // namespace disc

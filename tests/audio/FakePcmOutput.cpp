@@ -100,9 +100,34 @@ void FakeSoundCard::Pacer() {
     }
 }
 
-bool FakeSoundCard::Open(const audio::PcmFormat& format, audio::PcmOutput::BufferDone onDone) {
+void FakeSoundCard::HoldOpens() {
     std::lock_guard<std::mutex> guard(mutex_);
+    holdOpens_ = true;
+}
+
+void FakeSoundCard::ReleaseOpens() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdOpens_ = false;
+    }
+    cv_.notify_all();
+}
+
+std::vector<std::thread::id> FakeSoundCard::OpenThreads() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return openThreads_;
+}
+
+bool FakeSoundCard::Open(const audio::PcmFormat& format, audio::PcmOutput::BufferDone onDone) {
+    std::unique_lock<std::mutex> lock(mutex_);
     opens_.push_back(format);
+    openThreads_.push_back(std::this_thread::get_id());
+    if (holdOpens_) {
+        openHeld_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return !holdOpens_ || quit_; });
+        openHeld_ = false;
+    }
     if (failOpen_) return false;
     open_ = true;
     paused_ = false;
@@ -199,6 +224,23 @@ std::vector<unsigned char> FakeSoundCard::Played() const {
 std::size_t FakeSoundCard::Queued() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return queue_.size();
+}
+
+OpenWatchdog::OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::seconds after)
+    : thread_([this, card = std::move(card), after] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (cv_.wait_for(lock, after, [this] { return stop_; })) return;
+          fired_ = true;
+          card->ReleaseOpens();
+      }) {}
+
+OpenWatchdog::~OpenWatchdog() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
 }
 
 }  // namespace audiotest

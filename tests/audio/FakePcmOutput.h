@@ -2,6 +2,7 @@
 
 #include "audio/PcmOutput.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,6 +27,11 @@ public:
     audio::PcmOutputFactory Factory();
 
     void SetFailOpen(bool fail);
+    // While held, an open waits (like a sound server that is slow to answer) until released.
+    void HoldOpens();
+    void ReleaseOpens();
+    // The threads that opened (or tried to open) the card, in order.
+    std::vector<std::thread::id> OpenThreads() const;
     // Plays up to n queued buffers (Manual); gives how many were played.
     std::size_t Play(std::size_t n = SIZE_MAX);
 
@@ -59,6 +65,8 @@ public:
     bool OpenLocked() const { return open_; }
     std::size_t PlayedLocked() const { return played_.size(); }
     int ClosesLocked() const { return closes_; }
+    // An open is waiting for ReleaseOpens.
+    bool OpenHeldLocked() const { return openHeld_; }
 
 private:
     FakeSoundCard(Mode mode, std::chrono::milliseconds pace);
@@ -75,6 +83,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool failOpen_ = false;
+    bool holdOpens_ = false;
+    bool openHeld_ = false;
+    std::vector<std::thread::id> openThreads_;
     bool open_ = false;
     bool paused_ = false;
     bool quit_ = false;
@@ -88,6 +99,25 @@ private:
     std::deque<Pending> queue_;
     audio::PcmOutput::BufferDone onDone_;
     std::thread pacer_;
+};
+
+// Lets the card's held opens go after a while, so that a wait where there must be none fails a
+// test instead of hanging it.
+class OpenWatchdog {
+public:
+    OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::seconds after);
+    ~OpenWatchdog();
+    OpenWatchdog(const OpenWatchdog&) = delete;
+    OpenWatchdog& operator=(const OpenWatchdog&) = delete;
+    // The opens were let go by the watchdog, not by the test.
+    bool Fired() const { return fired_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
 };
 
 }  // namespace audiotest

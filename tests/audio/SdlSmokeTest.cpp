@@ -35,13 +35,15 @@ bool ContainsRun(const std::vector<unsigned char>& hay, const std::vector<unsign
 
 // A feeder held up by a loaded machine lets the device play silence between its chunks, as a
 // sound card would; what must hold is that every sound frame arrives, once and in order.
-std::vector<unsigned char> WithoutSilentFrames(const std::vector<unsigned char>& pcm, std::size_t frameBytes) {
+std::vector<unsigned char> WithoutSilentFrames(const std::vector<unsigned char>& pcm,
+                                               std::size_t frameBytes) {
     std::vector<unsigned char> out;
     out.reserve(pcm.size());
     for (std::size_t i = 0; i + frameBytes <= pcm.size(); i += frameBytes) {
         const auto first = pcm.begin() + static_cast<std::ptrdiff_t>(i);
         const auto last = first + static_cast<std::ptrdiff_t>(frameBytes);
-        if (std::any_of(first, last, [](unsigned char b) { return b != 0; })) out.insert(out.end(), first, last);
+        if (std::any_of(first, last, [](unsigned char b) { return b != 0; }))
+            out.insert(out.end(), first, last);
     }
     return out;
 }
@@ -84,7 +86,8 @@ TEST(SdlOutput, PcmPlayerPlaysAPipeThroughTheDiskDriver) {
         pipe->CloseWrite();
         ASSERT_TRUE(done.WaitFor(20s));
     }
-    EXPECT_TRUE(ContainsRun(WithoutSilentFrames(ReadFile(dir.File("pcm.raw")), 4), WithoutSilentFrames(data, 4)));
+    EXPECT_TRUE(ContainsRun(WithoutSilentFrames(ReadFile(dir.File("pcm.raw")), 4),
+                            WithoutSilentFrames(data, 4)));
 }
 
 TEST(SdlOutput, DummyDriverPlaysToTheEnd) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <numeric>
+#include <thread>
 
 using namespace audiotest;
 using namespace std::chrono_literals;
@@ -37,6 +39,16 @@ struct Stream {
         return p;
     }
 };
+
+// Plays one buffer's worth of sound to its end.
+void PlayShortStream(CWaveOutPlayer& player) {
+    Stream s;
+    ASSERT_TRUE(player.Play(s.Params()));
+    const auto data = Pattern(4096);
+    ASSERT_TRUE(s.pipe->WriteAll(data.data(), data.size()));
+    s.pipe->CloseWrite();
+    ASSERT_TRUE(s.done.WaitFor(10s));
+}
 
 }  // namespace
 
@@ -120,14 +132,49 @@ TEST(WaveOutPlayer, StopWhileTheWriterIsIdleEndsAfterTheCurrentReadAndDropsTheSo
 TEST(WaveOutPlayer, SetFormatKeepsAnEqualDeviceAndReopensForAnother) {
     auto card = FakeSoundCard::Make();
     CWaveOutPlayer player(card->Factory());
+    EXPECT_TRUE(card->Opens().empty());  // the first stream opens the device
+    PlayShortStream(player);
     ASSERT_EQ(card->Opens().size(), 1u);
     EXPECT_EQ(card->Opens()[0], (audio::PcmFormat{44100, 2, 16}));
     EXPECT_EQ(player.SetFormat(44100, 2), 1);
+    PlayShortStream(player);
     EXPECT_EQ(card->Opens().size(), 1u);
     EXPECT_EQ(player.SetFormat(22050, 1), 1);
+    EXPECT_EQ(card->Opens().size(), 1u);  // the next stream brings the new format
+    PlayShortStream(player);
     ASSERT_EQ(card->Opens().size(), 2u);
     EXPECT_EQ(card->Opens()[1], (audio::PcmFormat{22050, 1, 16}));
     EXPECT_EQ(card->Closes(), 1);
+    EXPECT_EQ(card->Played().size(), 3u * 4096);
+}
+
+// Fault: the player opened its device when it was made, on the caller's thread (the window
+// thread of the audio-CD dialog), which waited as long as the sound server took to answer.
+TEST(WaveOutPlayer, MakingThePlayerOpenedTheDeviceOnTheCallersThread) {
+    auto card = FakeSoundCard::Make(FakeSoundCard::Mode::Instant);
+    card->HoldOpens();
+    audiotest::OpenWatchdog dog(card, 20s);
+    {
+        CWaveOutPlayer player(card->Factory());
+        EXPECT_FALSE(dog.Fired()) << "making the player waited for the device";
+        Stream s;
+        ASSERT_TRUE(player.Play(s.Params()));
+        // The open waits on the player's thread; the caller is answered meanwhile.
+        ASSERT_TRUE(
+            card->WaitUntil([](const FakeSoundCard& c) { return c.OpenHeldLocked(); }, 20s));
+        EXPECT_EQ(player.GetPosition(), 0u);
+        EXPECT_EQ(player.SetFormat(44100, 2), 1);
+        EXPECT_FALSE(dog.Fired()) << "the caller waited for the device being opened";
+        const auto data = Pattern(4096 * 3 + 7);
+        ASSERT_TRUE(s.pipe->WriteAll(data.data(), data.size()));
+        s.pipe->CloseWrite();
+        card->ReleaseOpens();
+        ASSERT_TRUE(s.done.WaitFor(10s));
+        EXPECT_EQ(card->Played(), data);
+        const auto threads = card->OpenThreads();
+        ASSERT_EQ(threads.size(), 1u);
+        EXPECT_NE(threads[0], std::this_thread::get_id());
+    }
 }
 
 TEST(WaveOutPlayer, WithoutADeviceTheStreamIsReadToItsEnd) {
@@ -145,6 +192,11 @@ TEST(WaveOutPlayer, WithoutADeviceTheStreamIsReadToItsEnd) {
     writer.join();
     EXPECT_EQ(player.GetPosition(), 0u);
     EXPECT_TRUE(card->Played().empty());
+    // The next stream tries the device again.
+    card->SetFailOpen(false);
+    PlayShortStream(player);
+    EXPECT_EQ(card->Opens().size(), 2u);
+    EXPECT_EQ(card->Played().size(), 4096u);
 }
 
 TEST(WaveOutPlayer, PositionFollowsWhatThePlayedAndTheNextStreamPlaysToo) {

@@ -39,7 +39,7 @@ QMessageBox::StandardButton Box(QWidget* owner, QMessageBox::Icon icon, const st
 }  // namespace
 
 CDlgBurnDisc::CDlgBurnDisc(CAlbumProject& project, QWidget* parent)
-    : QWidget(parent), project_(project), scanSink_(std::make_unique<app::QtMessageSink>(this)) {
+    : QWidget(parent), project_(project), sink_(std::make_unique<app::QtMessageSink>(this)) {
     setObjectName(QStringLiteral("CDlgBurnDisc"));
     app::GetUIDataManager().RegisterWindow(QStringLiteral("CDlgBurnDisc"), this);
     makeManager = [] { return std::make_unique<CDriveManager>(); };
@@ -82,6 +82,10 @@ CDlgBurnDisc::CDlgBurnDisc(CAlbumProject& project, QWidget* parent)
     note_->setObjectName(QStringLiteral("BurnNote"));
     note_->setWordWrap(true);
     note_->hide();
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("BurnStatus"));
+    status_->setWordWrap(true);
+    status_->hide();
 
     auto* grid = new QGridLayout;
     // Each field is named by its label for screen readers.
@@ -104,6 +108,7 @@ CDlgBurnDisc::CDlgBurnDisc(CAlbumProject& project, QWidget* parent)
     layout->addWidget(note_);
     layout->addSpacing(16);
     layout->addWidget(start_, 0, Qt::AlignHCenter);
+    layout->addWidget(status_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
     connect(recorder_, &QComboBox::currentIndexChanged, this, &CDlgBurnDisc::OnRecorderChanged);
@@ -134,14 +139,21 @@ void CDlgBurnDisc::ScanDevices() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     waitCursor_ = true;
     scanning_ = true;
-    scan_.Start(makeManager, scanSink_.get(), WM_DEVICE_SCAN_DONE);
+    scan_.Start(makeManager, sink_.get(), WM_DEVICE_SCAN_DONE);
 }
 
 bool CDlgBurnDisc::event(QEvent* e) {
-    if (e->type() == app::WindowMessageEvent::EventType() &&
-        static_cast<app::WindowMessageEvent*>(e)->Msg() == WM_DEVICE_SCAN_DONE) {
-        OnScanDone();
-        return true;
+    if (e->type() == app::WindowMessageEvent::EventType()) {
+        switch (static_cast<app::WindowMessageEvent*>(e)->Msg()) {
+            case WM_DEVICE_SCAN_DONE:
+                OnScanDone();
+                return true;
+            case WM_MEDIUM_CHECKED:
+                OnMediumChecked();
+                return true;
+            default:
+                break;
+        }
     }
     return QWidget::event(e);
 }
@@ -180,7 +192,8 @@ void CDlgBurnDisc::OnScanDone() {
 }
 
 void CDlgBurnDisc::OnRecorderChanged(int index) {
-    if (index < 0 || !scannedManager_ || ImageFileChosen()) return;
+    // The worker of a medium check reads the selection.
+    if (index < 0 || !scannedManager_ || ImageFileChosen() || checking_) return;
     if (index < scannedManager_->GetDriveCount()) scannedManager_->SetSelection(index);
 }
 
@@ -188,12 +201,12 @@ bool CDlgBurnDisc::ImageFileChosen() const {
     return recorder_->currentData().toString() == QLatin1String(kImageEntry);
 }
 
-CDriveManager* CDlgBurnDisc::PrepareImageManager() {
+std::optional<std::string> CDlgBurnDisc::ChooseImageFile() {
     std::string start = platform::GetDocumentsFolder();
     if (!start.empty() && start.back() != '/') start += '/';
     start += "Pictavo.iso";
     const std::optional<std::string> chosen = chooseImagePath(start);
-    if (!chosen || chosen->empty()) return nullptr;
+    if (!chosen || chosen->empty()) return std::nullopt;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path(*chosen);
@@ -203,28 +216,19 @@ CDriveManager* CDlgBurnDisc::PrepareImageManager() {
             "The disc image cannot be written to " + *chosen + ": its folder " + folder.string() +
                 " does not exist.",
             QMessageBox::Ok);
-        return nullptr;
+        return std::nullopt;
     }
     if (fs::is_directory(path, ec)) {
         Box(this, QMessageBox::Warning,
             "The disc image cannot be written to " + *chosen + ": it is a folder.",
             QMessageBox::Ok);
-        return nullptr;
+        return std::nullopt;
     }
-    auto manager = makeManager();
-    manager->SetScanSystemDrives(false);
-    manager->AddDriveAddress("stdio:" + path.string());
-    if (manager->EnumerateDevices() != 1) {
-        Box(this, QMessageBox::Warning, "The disc image file " + *chosen + " cannot be written.",
-            QMessageBox::Ok);
-        return nullptr;
-    }
-    manager->SetSelection(0);
-    imageManager_ = std::move(manager);
-    return imageManager_.get();
+    return path.string();
 }
 
 void CDlgBurnDisc::OnStartBurn() {
+    if (checking_) return;
     burnManager_ = nullptr;
     const QString label = label_->text();
     if (label.size() > kMaxLabelLength) {
@@ -248,53 +252,129 @@ void CDlgBurnDisc::OnStartBurn() {
         std::min<std::size_t>(static_cast<std::size_t>(utf8.size()), sizeof(stored.szLabel) - 1));
     if (recorder_->count() == 0 || recorder_->currentIndex() < 0) return;
 
-    CDriveManager* manager =
-        ImageFileChosen() ? PrepareImageManager() : (scanned_ ? scannedManager_.get() : nullptr);
-    if (manager == nullptr || CheckMedium(manager) != 1) return;
-    // The test flag may have been cleared by the medium check.
-    test_->setChecked(stored.bTestBurn != 0);
-    burnManager_ = manager;
-    if (QWidget* main = app::GetUIDataManager().LookupWindow(QStringLiteral("COrbaliaDialog"))) {
-        app::QtMessageSink(main).Post(disc::WM_BURN_START,
-                                      reinterpret_cast<std::uintptr_t>(manager), 0);
+    if (ImageFileChosen()) {
+        const std::optional<std::string> path = ChooseImageFile();
+        if (!path) return;
+        // The file becomes a drive on the worker: the burning library opens it there.
+        std::shared_ptr<CDriveManager> manager = makeManager();
+        manager->SetScanSystemDrives(false);
+        manager->AddDriveAddress("stdio:" + *path);
+        imageManager_ = manager;
+        imagePath_ = *path;
+        checkManager_ = std::move(manager);
+        AskDrive(true);
+        return;
+    }
+    if (!scanned_ || !scannedManager_) return;
+    const int index = recorder_->currentIndex();
+    if (index >= scannedManager_->GetDriveCount()) return;
+    scannedManager_->SetSelection(index);
+    checkManager_ = scannedManager_;
+    AskDrive(false);
+}
+
+void CDlgBurnDisc::AskDrive(bool image) {
+    checking_ = true;
+    ShowChecking(true);
+    check_.Start(
+        [manager = checkManager_, image, query = queryMedium] {
+            MediumAnswer answer;
+            if (image) {
+                answer.prepared = manager->EnumerateDevices() == 1;
+                if (!answer.prepared) return answer;
+                manager->SetSelection(0);
+            }
+            if (manager->GetSelectedDrive() != nullptr && query) answer.state = query(*manager);
+            return answer;
+        },
+        sink_.get(), WM_MEDIUM_CHECKED);
+}
+
+void CDlgBurnDisc::OnMediumChecked() {
+    std::optional<MediumAnswer> answer = check_.Take();
+    if (!checking_ || !answer) return;
+    if (!answer->prepared) {
+        Box(this, QMessageBox::Warning, "The disc image file " + imagePath_ + " cannot be written.",
+            QMessageBox::Ok);
+        EndMediumCheck(false);
+        return;
+    }
+    switch (CheckMedium(answer->state)) {
+        case kBurn:
+            EndMediumCheck(true);
+            break;
+        case kAskAgain:
+            AskDrive(false);
+            break;
+        case kRefuse:
+            EndMediumCheck(false);
+            break;
     }
 }
 
-int CDlgBurnDisc::CheckMedium(CDriveManager* manager) {
-    if (manager == nullptr || manager->GetSelectedDrive() == nullptr) return 0;
-    _DISC_SETTINGS& stored = *project_.GetDiscSettings();
-    for (;;) {
-        const disc::MediumState state = queryMedium(*manager);
-        const disc::MediumVerdict verdict = disc::CheckMediumState(state, stored.bTestBurn != 0);
-        const std::string text = disc::MediumVerdictText(verdict);
-        switch (verdict) {
-            case disc::MediumVerdict::Ok:
-                return 1;
-            case disc::MediumVerdict::NotReady:
-            case disc::MediumVerdict::WrongType:
-            case disc::MediumVerdict::NotEmptyWriteOnce:
-                if (Box(this, QMessageBox::Critical, text,
-                        QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry) {
-                    return 0;
-                }
-                break;
-            case disc::MediumVerdict::UnknownType:
-                Box(this, QMessageBox::Warning, text, QMessageBox::Ok);
-                return 0;
-            case disc::MediumVerdict::SimulateUnsupported:
-                if (Box(this, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) !=
-                    QMessageBox::Yes) {
-                    return 0;
-                }
-                stored.bTestBurn = 0;
-                break;
-            case disc::MediumVerdict::NotEmptyRewritable:
-                return Box(this, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
-                               QMessageBox::Yes
-                           ? 1
-                           : 0;
-        }
+void CDlgBurnDisc::EndMediumCheck(bool burn) {
+    checking_ = false;
+    ShowChecking(false);
+    std::shared_ptr<CDriveManager> manager = std::move(checkManager_);
+    if (!burn || !manager) return;
+    // The test flag may have been cleared by the medium check.
+    test_->setChecked(project_.GetDiscSettings()->bTestBurn != 0);
+    burnManager_ = manager.get();
+    if (QWidget* main = app::GetUIDataManager().LookupWindow(QStringLiteral("COrbaliaDialog"))) {
+        app::QtMessageSink(main).Post(disc::WM_BURN_START,
+                                      reinterpret_cast<std::uintptr_t>(burnManager_), 0);
     }
+}
+
+void CDlgBurnDisc::ShowChecking(bool checking) {
+    // What the user set is stored already: nothing is changed until the check has ended.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{recorder_, speed_, test_, savePhotos_, label_, start_}) {
+        w->setEnabled(!checking);
+    }
+    if (checking) {
+        status_->setText(ImageFileChosen() ? tr("Preparing the disc image file...")
+                                           : tr("Checking the disc in the recorder..."));
+        status_->show();
+        setCursor(Qt::BusyCursor);
+    } else {
+        status_->clear();
+        status_->hide();
+        unsetCursor();
+    }
+}
+
+CDlgBurnDisc::MediumDecision CDlgBurnDisc::CheckMedium(const disc::MediumState& state) {
+    _DISC_SETTINGS& stored = *project_.GetDiscSettings();
+    const disc::MediumVerdict verdict = disc::CheckMediumState(state, stored.bTestBurn != 0);
+    const std::string text = disc::MediumVerdictText(verdict);
+    switch (verdict) {
+        case disc::MediumVerdict::Ok:
+            return kBurn;
+        case disc::MediumVerdict::NotReady:
+        case disc::MediumVerdict::WrongType:
+        case disc::MediumVerdict::NotEmptyWriteOnce:
+            return Box(this, QMessageBox::Critical, text,
+                       QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry
+                       ? kAskAgain
+                       : kRefuse;
+        case disc::MediumVerdict::UnknownType:
+            Box(this, QMessageBox::Warning, text, QMessageBox::Ok);
+            return kRefuse;
+        case disc::MediumVerdict::SimulateUnsupported:
+            if (Box(this, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) !=
+                QMessageBox::Yes) {
+                return kRefuse;
+            }
+            stored.bTestBurn = 0;
+            return kAskAgain;
+        case disc::MediumVerdict::NotEmptyRewritable:
+            return Box(this, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+                           QMessageBox::Yes
+                       ? kBurn
+                       : kRefuse;
+    }
+    return kRefuse;
 }
 
 void CDlgBurnDisc::paintEvent(QPaintEvent*) {

@@ -316,6 +316,13 @@ void CDlgPublishHost::OnPublishDone() {
         QDialog::done(Rejected);
         return;
     }
+    if (!WroteShow()) {
+        // A show that cannot play is no show with problems: nothing is completed, burned or
+        // uploaded.
+        working_ = false;
+        FailRun(problems);
+        return;
+    }
     switch (((project_.GetOutputType() % 3) + 3) % 3) {
         case 1:
             StartDiscThread();
@@ -339,12 +346,17 @@ void CDlgPublishHost::OnPublishDone() {
 void CDlgPublishHost::OnPublishStopped() {
     const QStringList problems = JoinWork();
     working_ = false;
-    if (!userCancelled_) {
-        // Nobody pressed Cancel: the run failed. Say why before the dialog goes.
-        Fail(problems.isEmpty()
-                 ? tr("The slide show could not be made.")
-                 : tr("The slide show could not be made:\n%1").arg(problems.join('\n')));
+    if (userCancelled_) {
+        QDialog::done(Rejected);
+        return;
     }
+    // Nobody pressed Cancel: the run failed.
+    FailRun(problems);
+}
+
+void CDlgPublishHost::FailRun(const QStringList& problems) {
+    Fail(problems.isEmpty() ? tr("The slide show could not be made.")
+                            : tr("The slide show could not be made:\n%1").arg(problems.join('\n')));
     QDialog::done(Rejected);
 }
 

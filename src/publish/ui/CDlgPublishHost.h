@@ -79,6 +79,9 @@ protected:
     virtual bool StartWork(QStringList& problems);
     // Waits for the worker that has just posted its end; what it reported.
     virtual QStringList JoinWork();
+    // After JoinWork: false when the worker ended without the files that make the show play
+    // at all (a template show without its player movie or its configuration).
+    virtual bool WroteShow() const { return true; }
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* event) override;
@@ -105,6 +108,8 @@ private:
     void ShowPage(QWidget* page);
     void MakeUploadPages();
     void Fail(const QString& text);
+    // Tells why the run made no show and ends the dialog.
+    void FailRun(const QStringList& problems);
     static void SetPercent(CDlgPublishProgress* page, std::uintptr_t done, std::intptr_t count,
                            const QString& format);
     bool CallPage(QWidget* page, const char* method);

@@ -30,6 +30,8 @@ public:
 protected:
     bool StartWork(QStringList& problems) override;
     QStringList JoinWork() override;
+    // Without its player movie or its configuration the show's folder plays nothing.
+    bool WroteShow() const override { return job_.WroteShow(); }
 
 private:
     // Packs the finished show with the job's own rules.

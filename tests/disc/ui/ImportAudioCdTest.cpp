@@ -22,6 +22,7 @@
 #include "../../support/ScopedTemp.h"
 #include "AudioCdImage.h"
 #include "DriveGate.h"
+#include "FakePcmOutput.h"
 #include "MusicTestSupport.h"
 #include "disc/AudioCdRipper.h"
 #include "disc/AudioCdTracks.h"
@@ -337,6 +338,40 @@ TEST_F(ImportAudioCdTest, PlaysATrackThroughThePcmPlayer) {
     const auto played = cdimage::ReadBytes(raw);
     const auto& pcm = image.pcm[1];
     EXPECT_NE(std::search(played.begin(), played.end(), pcm.begin(), pcm.end()), played.end());
+}
+
+// Fault: the dialog's player opened the sound device when the dialog was made, on the window
+// thread, which waited as long as the sound server took to answer.
+TEST_F(ImportAudioCdTest, TheDialogWaitedForTheSoundServerWhenItWasMade) {
+    const auto image = cdimage::MakeImage(temp_.Path(), {75});
+    auto card = audiotest::FakeSoundCard::Make(audiotest::FakeSoundCard::Mode::Instant);
+    card->HoldOpens();
+    audiotest::OpenWatchdog dog(card, 20s);
+    {
+        CDlgImportAudioCD dialog(nullptr, card->Factory());
+        EXPECT_FALSE(dog.Fired()) << "making the dialog waited for the sound device";
+        dialog.SetDriveManager(ImageDrive(image.cue));
+        dialog.show();
+        ASSERT_TRUE(WaitForToc(dialog));
+        EXPECT_TRUE(card->Opens().empty());
+        // Playing opens the device on the player's thread; the dialog keeps answering, its
+        // played time included.
+        QTest::mouseClick(dialog.PlayButton(), Qt::LeftButton);
+        ASSERT_TRUE(card->WaitUntil(
+            [](const audiotest::FakeSoundCard& c) { return c.OpenHeldLocked(); }, 20s));
+        ASSERT_TRUE(WaitUntil([&] { return dialog.TrackStatus(0).startsWith("Playing...["); }));
+        bool answered = false;
+        QTimer::singleShot(0, &dialog, [&] { answered = true; });
+        ASSERT_TRUE(WaitUntil([&] { return answered; }));
+        EXPECT_EQ(dialog.GetMode(), CDlgImportAudioCD::kPlaying);
+        EXPECT_FALSE(dog.Fired()) << "the dialog waited for the sound device";
+        card->ReleaseOpens();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.GetMode() == CDlgImportAudioCD::kIdle; }));
+        EXPECT_EQ(card->Played(), image.pcm[0]);
+        const auto threads = card->OpenThreads();
+        ASSERT_EQ(threads.size(), 1u);
+        EXPECT_NE(threads[0], std::this_thread::get_id());
+    }
 }
 
 // Stop only asks the play thread to end: the click returns while the drive still holds a read

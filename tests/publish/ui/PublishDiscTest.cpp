@@ -195,13 +195,18 @@ TEST_F(BurnPageTest, MediumBoxesFollowTheDrivesAnswers) {
         boxes.answers.assign(c.answers.begin(), c.answers.end());
         main->starts.clear();
         std::size_t asked = 0;
+        // Asked on the page's worker, one question at a time.
         page->queryMedium = [&](CDriveManager&) {
             return c.states[std::min(asked++, c.states.size() - 1)];
         };
         page->RecorderCombo()->setCurrentIndex(0);
         page->TestCheck()->setChecked(c.test);
         QTest::mouseClick(page->StartButton(), Qt::LeftButton);
-        Spin(std::chrono::milliseconds(20));
+        // The check ends with the last box; a burn's start is then on its way to the window.
+        EXPECT_TRUE(WaitUntil([&] {
+            return !page->IsCheckingMedium() && main->starts.size() == (c.started ? 1u : 0u);
+        })) << c.name;
+        EXPECT_EQ(asked, c.states.size()) << c.name;
         EXPECT_EQ(main->starts.size(), c.started ? 1u : 0u) << c.name;
         ASSERT_EQ(boxes.boxes.size(), c.texts.size())
             << c.name << ": " << boxes.All().toStdString();

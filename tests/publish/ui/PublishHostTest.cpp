@@ -2,8 +2,10 @@
 // minimised and restored together with the window under it.
 #include "PublishUiSupport.h"
 
+#include "../../template/output/MiniTemplate.h"
 #include "Fixtures.h"
 #include "document/AlbumProject.h"
+#include "document/template/ThemeTemplateManager.h"
 #include "publish/ui/CDialogStepPublish.h"
 #include "publish/ui/CDlgPublish.h"
 #include "publish/ui/CDlgPublishHost.h"
@@ -34,9 +36,33 @@ const QString kCongratulation =
 // What the completion page showed.
 struct Completion {
     bool reached = false;
+    bool uploadPages = false;  // the account or album page of an upload showed instead
     QString headline;
     QStringList problems;
     QString failure;
+};
+
+// Points the program's template library at a program folder of the test's own while it lives.
+class OwnTemplateFolder {
+public:
+    explicit OwnTemplateFolder(const std::string& app)
+        : templates_(*GetThemeTemplateManager()),
+          app_(templates_.GetAppFolder()),
+          data_(templates_.GetUserDataFolder()) {
+        templates_.SetFolders(app, data_);
+        templates_.Clear();
+    }
+    ~OwnTemplateFolder() {
+        templates_.SetFolders(app_, data_);
+        templates_.Clear();
+    }
+    OwnTemplateFolder(const OwnTemplateFolder&) = delete;
+    OwnTemplateFolder& operator=(const OwnTemplateFolder&) = delete;
+
+private:
+    CThemeTemplateManager& templates_;
+    std::string app_;
+    std::string data_;
 };
 
 class PublishHostTest : public ::testing::Test {
@@ -68,7 +94,11 @@ protected:
                           std::chrono::seconds(120)));
             seen.failure = host.FailureText();
             publishui::CDlgPublishOK* ok = host.CompletionPage();
-            if (host.isVisible() && ok->isVisible()) {
+            seen.uploadPages = (host.AccountPage() && host.AccountPage()->isVisible()) ||
+                               (host.InfoPage() && host.InfoPage()->isVisible());
+            if (host.isVisible() && !ok->isVisible()) {
+                QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+            } else if (host.isVisible()) {
                 seen.reached = true;
                 seen.headline = ok->HeadlineText();
                 if (!ok->ProblemList()->isHidden()) {
@@ -138,6 +168,80 @@ TEST_F(PublishHostTest, WarningsOfTheRunWereDroppedForTheCongratulation) {
         }
         // The page's other choices stay.
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+    }
+}
+
+// Fault: a template show whose player movie could not be copied, or whose configuration could
+// not be written, ended on the completion page as produced with problems (or went on to its
+// upload), though without either file the show cannot play at all. Other problems stay
+// warnings.
+TEST_F(PublishHostTest, AShowWithoutItsMovieOrConfigurationWasCompleted) {
+    struct Case {
+        const char* name;
+        int outputType;     // 0 a folder, 2 an upload
+        bool linkedPlayer;  // the template's player movie is a symbolic link, never copied
+        bool configFolder;  // the configuration is named like the slides' folder
+        bool missingFixed;  // a fixed file of the template is not there
+        const char* told;   // part of what the failure box or the completion page tells
+        bool fails;
+    };
+    const Case cases[] = {
+        {"intact", 0, false, false, false, nullptr, false},
+        {"player movie not copied", 0, true, false, false, "player movie was not copied", true},
+        {"player movie not copied, upload", 2, true, false, false, "player movie was not copied",
+         true},
+        {"configuration not written", 0, false, true, false, "configuration was not written", true},
+        {"fixed file missing", 0, false, false, true, "fixed file of the template", false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string app = dir / ("app" + std::to_string(++run));
+        std::string profile = minitemplate::Profile(
+            c.missingFixed
+                ? minitemplate::FixedStyleSheet() +
+                      "        <fixed_file id=\"1\" file_base=\"template/common/gone.css\"/>\n"
+                : minitemplate::FixedStyleSheet(),
+            minitemplate::StandardItems(), c.missingFixed ? 2 : 1);
+        if (c.configFolder) {
+            const std::string from = "xml_config_file=\"slides.xml\"";
+            profile.replace(profile.find(from), from.size(), "xml_config_file=\"slides\"");
+        }
+        minitemplate::WriteTemplate(app, profile);
+        if (c.linkedPlayer) {
+            fs::rename(app + "/template/players/mini.swf", app + "/template/players/real.swf");
+            fs::create_symlink("real.swf", app + "/template/players/mini.swf");
+        }
+        // The show's web player comes from the program's own folder.
+        fs::create_directory_symlink(GetThemeTemplateManager()->GetAppFolder() + "/ruffle",
+                                     app + "/ruffle");
+        OwnTemplateFolder templates(app);
+
+        FillProject(project, dir, 2);
+        project.SetOutputFolder(dir / ("out" + std::to_string(run)));
+        MakeTemplateProject(project, "basic", "mini.xml");
+        project.SetOutputType(c.outputType);
+        boxes.boxes.clear();
+        const Completion seen = Publish();
+        if (c.fails) {
+            EXPECT_FALSE(seen.reached);
+            EXPECT_FALSE(seen.uploadPages);
+            EXPECT_TRUE(seen.failure.startsWith(QLatin1String("The slide show could not be made:")))
+                << seen.failure.toStdString();
+            EXPECT_TRUE(seen.failure.contains(QLatin1String(c.told))) << seen.failure.toStdString();
+            EXPECT_TRUE(boxes.Any(QLatin1String(c.told))) << boxes.All().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(seen.reached) << seen.failure.toStdString() << boxes.All().toStdString();
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+        if (c.told == nullptr) {
+            EXPECT_EQ(seen.headline.toStdString(), kCongratulation.toStdString());
+            EXPECT_TRUE(seen.problems.isEmpty()) << seen.problems.join('|').toStdString();
+        } else {
+            ASSERT_EQ(seen.problems.size(), 1) << seen.problems.join('|').toStdString();
+            EXPECT_TRUE(seen.problems[0].contains(QLatin1String(c.told)))
+                << seen.problems[0].toStdString();
+        }
     }
 }
 
