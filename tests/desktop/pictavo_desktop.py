@@ -629,6 +629,30 @@ def find_labelled(program, role, label, root=None, timeout=DEFAULT_TIMEOUT):
 
 
 # -- scrolling (added with the transition and theme scenarios) -----------------------------
+def scroll_to(program, view, name, role="list item"):
+    """The item `name` (a text or a test) of `view`, scrolled wholly into sight with the
+    mouse wheel over the view; found again after each notch, as a list may remake its items."""
+    x, y = program.centre(view)
+    program.desktop.move_pointer(x, y)
+
+    def extents(node):
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+    def shown():
+        item = program.find(role, name, root=view, showing=None)
+        a, b = extents(item), extents(view)
+        if a.width > 0 and a.y >= b.y and a.y + a.height <= b.y + b.height:
+            return item
+        program.desktop.xdotool("click", 4 if a.y < b.y else 5)  # wheel up or down
+        return None
+    return program.wait(shown, f"{name!r} scrolled into sight")
+
+
+def wait_no_dialog(program, what, timeout=DEFAULT_TIMEOUT * 3):
+    """Waits for a modal progress window (a style switch, a template's preview) to finish."""
+    program.wait(lambda: not program.dialogs(), what, timeout)
+
+
 def scroll_into_view(program, item, view, turns=40):
     """Turns the mouse wheel over `view` until the middle of `item` (one of its children) is
     on screen, as a user scrolls a list to what they look for; returns `item`. After the

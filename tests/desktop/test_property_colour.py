@@ -21,31 +21,6 @@ TYPED = "00ff8040"
 SAVED = "0x00ff8040"
 
 
-def wait_no_dialog(program, what, timeout=pd.DEFAULT_TIMEOUT * 3):
-    """The preview runs under a modal progress window: waits for it to finish."""
-    program.wait(lambda: not program.dialogs(), what, timeout)
-
-
-def extents(node):
-    return node.queryComponent().getExtents(pd.pyatspi.DESKTOP_COORDS)
-
-
-def scroll_to(program, view, name, role="table cell"):
-    """The item `name` (a text or a test) of `view`, scrolled wholly into sight with the
-    mouse wheel over the view."""
-    x, y = program.centre(view)
-    program.desktop.move_pointer(x, y)
-
-    def shown():
-        item = program.find(role, name, root=view, showing=None)
-        a, b = extents(item), extents(view)
-        if a.width > 0 and a.y >= b.y and a.y + a.height <= b.y + b.height:
-            return item
-        program.desktop.xdotool("click", 4 if a.y < b.y else 5)  # wheel up or down
-        return None
-    return program.wait(shown, f"{name!r} scrolled into sight")
-
-
 def saved_colour(project):
     """The value of the colour property in the saved project's template values."""
     try:
@@ -71,14 +46,15 @@ def main():
         # Theme step, the template style, its property editor on the "Look" tab.
         program.press(program.find("push button", THEME_STEP))
         program.press(program.find("push button", ADVANCED))
-        wait_no_dialog(program, "the style switch")
+        pd.wait_no_dialog(program, "the style switch")
         program.click(program.find("push button", "Customize Properties"))
         program.click(program.find("page tab", "Look"))
         grid = program.wait(
             lambda: next((t for t in program.find_all("tree", "Properties", showing=True)
                           if program.find_all("table cell", PROPERTY, root=t)), None),
             "the Look tab's properties")
-        cell = scroll_to(program, grid, lambda n: n.startswith(PROPERTY + ": "))
+        cell = pd.scroll_to(program, grid, lambda n: n.startswith(PROPERTY + ": "),
+                            "table cell")
         before = cell.name
         assert before != f"{PROPERTY}: {TYPED}", before
 

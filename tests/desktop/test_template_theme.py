@@ -20,35 +20,10 @@ TEMPLATE = "Party"
 TAGLINE = "Harbour Lights 2026"
 
 
-def wait_no_dialog(program, what, timeout=pd.DEFAULT_TIMEOUT * 3):
-    """The preview runs under a modal progress window: waits for it to finish."""
-    program.wait(lambda: not program.dialogs(), what, timeout)
-
-
 def open_theme_step(program):
     """The theme step from the step bar; returns the gallery's list of templates."""
     program.press(program.find("push button", THEME_STEP))
     return program.find("list", "Templates")
-
-
-def extents(node):
-    return node.queryComponent().getExtents(pd.pyatspi.DESKTOP_COORDS)
-
-
-def scroll_to(program, view, name, role="list item"):
-    """The item `name` (a text or a test) of `view`, scrolled wholly into sight with the
-    mouse wheel over the view."""
-    x, y = program.centre(view)
-    program.desktop.move_pointer(x, y)
-
-    def shown():
-        item = program.find(role, name, root=view, showing=None)
-        a, b = extents(item), extents(view)
-        if a.width > 0 and a.y >= b.y and a.y + a.height <= b.y + b.height:
-            return item
-        program.desktop.xdotool("click", 4 if a.y < b.y else 5)  # wheel up or down
-        return None
-    return program.wait(shown, f"{name!r} scrolled into sight")
 
 
 def show_look_tab(program):
@@ -95,7 +70,7 @@ def main():
         # Theme step, the template style.
         program.press(program.find("push button", THEME_STEP))
         program.press(program.find("push button", ADVANCED))
-        wait_no_dialog(program, "the style switch")
+        pd.wait_no_dialog(program, "the style switch")
         templates = program.find("list", "Templates")
 
         # The class "Fun" from the class combo's list.
@@ -110,13 +85,13 @@ def main():
 
         # The template by its name (the wheel scrolls it into sight); choosing it runs a
         # preview.
-        program.click(scroll_to(program, templates, TEMPLATE))
-        wait_no_dialog(program, "the template's preview")
+        program.click(pd.scroll_to(program, templates, TEMPLATE))
+        pd.wait_no_dialog(program, "the template's preview")
         program.find(None, "Theme Preview")
 
         # Its tagline, a text property of the "Look" group.
         grid = show_look_tab(program)
-        cell = scroll_to(program, grid, lambda n: n.startswith("Tagline: "), "table cell")
+        cell = pd.scroll_to(program, grid, lambda n: n.startswith("Tagline: "), "table cell")
         assert cell.name == "Tagline: Party", cell.name
         # A double click opens the value's editor with the keyboard in it.
         program.click(cell, double=True)
@@ -149,7 +124,7 @@ def main():
         program.wait(lambda: program.find_all("list item", "one", showing=True),
                      what="the project from the recent files")
         templates = open_theme_step(program)
-        wait_no_dialog(program, "the theme step")
+        pd.wait_no_dialog(program, "the theme step")
         combo = pd.find_labelled(program, "combo box", "Template class:")
         assert combo.name == "Fun", combo.name
         chosen = program.wait(
@@ -158,7 +133,7 @@ def main():
             "the chosen template in the gallery")
         assert chosen == [TEMPLATE], chosen
         grid = show_look_tab(program)
-        scroll_to(program, grid, f"Tagline: {TAGLINE}", "table cell")
+        pd.scroll_to(program, grid, f"Tagline: {TAGLINE}", "table cell")
 
         program.menu("File", "Exit")
         program.answer_questions_until_exit()
