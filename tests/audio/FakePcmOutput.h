@@ -32,6 +32,11 @@ public:
     void ReleaseOpens();
     // The threads that opened (or tried to open) the card, in order.
     std::vector<std::thread::id> OpenThreads() const;
+    // While held, a close waits (as SDL does for its audio thread) until released.
+    void HoldCloses();
+    void ReleaseCloses();
+    // The threads that closed the card, in order.
+    std::vector<std::thread::id> CloseThreads() const;
     // Plays up to n queued buffers (Manual); gives how many were played.
     std::size_t Play(std::size_t n = SIZE_MAX);
 
@@ -67,6 +72,8 @@ public:
     int ClosesLocked() const { return closes_; }
     // An open is waiting for ReleaseOpens.
     bool OpenHeldLocked() const { return openHeld_; }
+    // A close is waiting for ReleaseCloses.
+    bool CloseHeldLocked() const { return closeHeld_; }
 
 private:
     FakeSoundCard(Mode mode, std::chrono::milliseconds pace);
@@ -86,6 +93,9 @@ private:
     bool holdOpens_ = false;
     bool openHeld_ = false;
     std::vector<std::thread::id> openThreads_;
+    bool holdCloses_ = false;
+    bool closeHeld_ = false;
+    std::vector<std::thread::id> closeThreads_;
     bool open_ = false;
     bool paused_ = false;
     bool quit_ = false;
@@ -101,15 +111,15 @@ private:
     std::thread pacer_;
 };
 
-// Lets the card's held opens go after a while, so that a wait where there must be none fails a
-// test instead of hanging it.
+// Lets the card's held opens and closes go after a while, so that a wait where there must be
+// none fails a test instead of hanging it.
 class OpenWatchdog {
 public:
     OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::seconds after);
     ~OpenWatchdog();
     OpenWatchdog(const OpenWatchdog&) = delete;
     OpenWatchdog& operator=(const OpenWatchdog&) = delete;
-    // The opens were let go by the watchdog, not by the test.
+    // The opens and closes were let go by the watchdog, not by the test.
     bool Fired() const { return fired_; }
 
 private:

@@ -177,6 +177,31 @@ TEST(WaveOutPlayer, MakingThePlayerOpenedTheDeviceOnTheCallersThread) {
     }
 }
 
+// Fault: destroying the player closed its device on the caller's thread (the window thread of
+// the audio-CD dialog), which waited as long as the sound server took to let the device go.
+TEST(WaveOutPlayer, DestroyingThePlayerClosedTheDeviceOnTheCallersThread) {
+    auto card = FakeSoundCard::Make(FakeSoundCard::Mode::Instant);
+    audiotest::OpenWatchdog dog(card, 20s);
+    {
+        CWaveOutPlayer player(card->Factory());
+        PlayShortStream(player);
+        ASSERT_TRUE(card->IsOpen());
+        card->HoldCloses();
+    }
+    EXPECT_FALSE(dog.Fired()) << "destroying the player waited for the device to close";
+    // The device closes on another thread, which keeps it (and its ring) until then.
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.CloseHeldLocked(); }, 20s));
+    EXPECT_TRUE(card->IsOpen());
+    card->ReleaseCloses();
+    ASSERT_TRUE(CWaveOutPlayer::WaitForClosedDevices(20s));
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_EQ(card->Closes(), 1);
+    const auto threads = card->CloseThreads();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    EXPECT_EQ(card->Played().size(), 4096u);
+}
+
 TEST(WaveOutPlayer, WithoutADeviceTheStreamIsReadToItsEnd) {
     auto card = FakeSoundCard::Make();
     card->SetFailOpen(true);
