@@ -138,9 +138,9 @@ void CDlgUpload::StartUpload() {
     // The thumbnail and the archive are made by the worker: decoding a photo and packing a
     // show take their time, and Stop must work meanwhile.
     const CAlbumProject* project = &project_;
-    settings.prepare = [project, packer](std::vector<std::string>& files,
-                                         const web::UploadProgressCheck& progress,
-                                         std::string* failure) {
+    settings.prepare = [project, packer](
+                           std::vector<std::string>& files, std::vector<std::string>& problems,
+                           const web::UploadProgressCheck& progress, std::string* failure) {
         std::string why;
         files = web::MakeUploadFileList(
             *project,
@@ -151,7 +151,7 @@ void CDlgUpload::StartUpload() {
                 }
                 return packer->Pack(project->GetUploadZipPath(), progress, &why);
             },
-            failure);
+            failure, &problems);
         if (files.empty() && failure != nullptr && !why.empty()) *failure += "\n" + why;
         return !files.empty();
     };
