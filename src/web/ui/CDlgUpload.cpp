@@ -5,6 +5,7 @@
 #include "web/Upload.h"
 #include "web/WebSettings.h"
 #include "widgets/controls/HyperlinkCtrl.h"
+#include "widgets/controls/ProblemList.h"
 #include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/WindowMessage.h"
 
@@ -92,6 +93,10 @@ CDlgUpload::CDlgUpload(CAlbumProject& project, QWidget* parent)
     viewLog_ = new QPushButton(tr("View Upload Log..."), this);
     viewLog_->setObjectName(QStringLiteral("ViewUploadLog"));
     viewLog_->hide();
+    problems_ = new app::CProblemList(tr("Your slide show has been uploaded with 1 problem:"),
+                                      tr("Your slide show has been uploaded with %1 problems:"),
+                                      QString(), this);
+    problems_->setObjectName(QStringLiteral("UploadProblems"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
@@ -100,6 +105,7 @@ CDlgUpload::CDlgUpload(CAlbumProject& project, QWidget* parent)
     layout->addWidget(log_, 1);
     layout->addWidget(link_);
     layout->addWidget(viewLog_, 0, Qt::AlignLeft);
+    layout->addWidget(problems_, 1);
     layout->addWidget(stop_, 0, Qt::AlignRight);
 
     connect(stop_, &QPushButton::clicked, this, &CDlgUpload::StopUpload);
@@ -127,6 +133,7 @@ void CDlgUpload::StartUpload() {
     speed_->clear();
     link_->hide();
     viewLog_->hide();
+    problems_->SetProblems({});
     QWidget* host = parentWidget();
     // The template host packs its show; the packing runs on the upload worker.
     web::ShowPacker* packer = nullptr;
@@ -175,6 +182,10 @@ void CDlgUpload::StopUpload() {
     if (job_) job_->Stop();
 }
 
+void CDlgUpload::SetRunProblems(const QStringList& problems) {
+    runProblems_ = problems;
+}
+
 void CDlgUpload::OnViewUploadLog() {
     std::string error;
     if (!launcher(project_.GetUploadLogPath(), &error)) {
@@ -217,6 +228,14 @@ void CDlgUpload::Refresh() {
                        ? QString()
                        : QString::fromStdString(s.failure.empty() ? s.status : s.failure);
     }
+    // Links alone would pass for a whole show, uploaded whole.
+    QStringList problems;
+    if (s.outcome == web::UploadOutcome::Succeeded) {
+        problems = runProblems_;
+        for (const std::string& p : s.problems) problems << QString::fromStdString(p);
+        if (!s.logProblem.empty()) problems << QString::fromStdString(s.logProblem);
+    }
+    if (problems != problems_->Problems()) problems_->SetProblems(problems);
 }
 
 }  // namespace webui
