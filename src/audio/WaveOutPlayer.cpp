@@ -211,6 +211,14 @@ std::uint64_t CWaveOutPlayer::GetPosition() {
 void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
     using namespace std::chrono_literals;
     PrepareDevice();
+    // Only this thread replaces the device, so it uses it without the lock: handing over a
+    // buffer waits for a free one and for the sound server, and the window asking for the
+    // position must not wait with it. The lock guards the pointer GetPosition reads.
+    CWaveOutDevice* device = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(deviceLock_);
+        device = device_.get();
+    }
     queued_ = 0;
     std::vector<unsigned char> buffer(kBufferSize);
     bool stopped = false;
@@ -226,8 +234,7 @@ void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
             break;
         }
         if (n > 0) {
-            std::lock_guard<std::mutex> guard(deviceLock_);
-            if (device_) device_->Write(buffer.data(), n);
+            if (device) device->Write(buffer.data(), n);
             queued_ += n;
             if (params.nByteLimit != 0 && queued_ >= params.nByteLimit) break;
         }
@@ -236,26 +243,17 @@ void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
     // The writer sees a broken pipe from here on.
     params.hPcmRead->CloseRead();
 
-    {
-        std::lock_guard<std::mutex> guard(deviceLock_);
-        if (device_) device_->Flush();
-    }
+    if (device) device->Flush();
     // The end of the stream is played out; only a stop cuts it off.
     while (!stopped) {
-        {
-            std::lock_guard<std::mutex> guard(deviceLock_);
-            if (!device_ || !device_->IsOpen() || device_->Pending() == 0) break;
-        }
+        if (!device || !device->IsOpen() || device->Pending() == 0) break;
         if (params.hStopEvent && params.hStopEvent->WaitFor(10ms)) stopped = true;
         if (!params.hStopEvent) std::this_thread::sleep_for(10ms);
     }
-    {
-        std::lock_guard<std::mutex> guard(deviceLock_);
-        if (device_) {
-            device_->Pause(true);
-            device_->Reset();
-            device_->Pause(false);
-        }
+    if (device) {
+        device->Pause(true);
+        device->Reset();
+        device->Pause(false);
     }
     if (params.hWnd) params.hWnd->Post(WM_PCMPLAYER_DONE, 0, 0);
     // Nothing of this object is touched once the done event is set.

@@ -98,6 +98,7 @@ private:
     void PrepareDevice();
 
     audio::PcmOutputFactory factory_;
+    // Guards the device pointer: the player's thread replaces it, GetPosition reads it.
     std::mutex deviceLock_;
     audio::PcmFormat format_{44100, 2, 16};
     std::unique_ptr<CWaveOutDevice> device_;

@@ -176,8 +176,27 @@ void FakeSoundCard::Close() {
         if (callback) callback();
 }
 
+void FakeSoundCard::HoldWrites() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    holdWrites_ = true;
+}
+
+void FakeSoundCard::ReleaseWrites() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdWrites_ = false;
+    }
+    cv_.notify_all();
+}
+
 void FakeSoundCard::Write(const void* data, std::size_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (holdWrites_) {
+        writeHeld_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return !holdWrites_ || quit_; });
+        writeHeld_ = false;
+    }
     writes_.push_back(bytes);
     queue_.push_back({static_cast<const unsigned char*>(data), bytes});
     if (mode_ == Mode::Instant && !paused_) PlayLocked(SIZE_MAX, lock);
@@ -258,6 +277,7 @@ OpenWatchdog::OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::sec
           fired_ = true;
           card->ReleaseOpens();
           card->ReleaseCloses();
+          card->ReleaseWrites();
       }) {}
 
 OpenWatchdog::~OpenWatchdog() {

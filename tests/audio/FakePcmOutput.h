@@ -37,6 +37,9 @@ public:
     void ReleaseCloses();
     // The threads that closed the card, in order.
     std::vector<std::thread::id> CloseThreads() const;
+    // While held, a write waits (as for a sound server busy with its own lock) until released.
+    void HoldWrites();
+    void ReleaseWrites();
     // Plays up to n queued buffers (Manual); gives how many were played.
     std::size_t Play(std::size_t n = SIZE_MAX);
 
@@ -74,6 +77,8 @@ public:
     bool OpenHeldLocked() const { return openHeld_; }
     // A close is waiting for ReleaseCloses.
     bool CloseHeldLocked() const { return closeHeld_; }
+    // A write is waiting for ReleaseWrites.
+    bool WriteHeldLocked() const { return writeHeld_; }
 
 private:
     FakeSoundCard(Mode mode, std::chrono::milliseconds pace);
@@ -96,6 +101,8 @@ private:
     bool holdCloses_ = false;
     bool closeHeld_ = false;
     std::vector<std::thread::id> closeThreads_;
+    bool holdWrites_ = false;
+    bool writeHeld_ = false;
     bool open_ = false;
     bool paused_ = false;
     bool quit_ = false;
@@ -111,15 +118,15 @@ private:
     std::thread pacer_;
 };
 
-// Lets the card's held opens and closes go after a while, so that a wait where there must be
-// none fails a test instead of hanging it.
+// Lets the card's held opens, closes and writes go after a while, so that a wait where there
+// must be none fails a test instead of hanging it.
 class OpenWatchdog {
 public:
     OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::seconds after);
     ~OpenWatchdog();
     OpenWatchdog(const OpenWatchdog&) = delete;
     OpenWatchdog& operator=(const OpenWatchdog&) = delete;
-    // The opens and closes were let go by the watchdog, not by the test.
+    // What was held was let go by the watchdog, not by the test.
     bool Fired() const { return fired_; }
 
 private:

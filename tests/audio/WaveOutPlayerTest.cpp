@@ -202,6 +202,29 @@ TEST(WaveOutPlayer, DestroyingThePlayerClosedTheDeviceOnTheCallersThread) {
     EXPECT_EQ(card->Played().size(), 4096u);
 }
 
+// Fault: the player's thread kept its lock while it handed a buffer to the device, which waits
+// for a free buffer and for the sound server's own lock; asking for the position (the played
+// time of the audio-CD dialog, on the window thread) waited as long.
+TEST(WaveOutPlayer, AskingThePositionWaitedForTheDeviceToTakeABuffer) {
+    auto card = FakeSoundCard::Make(FakeSoundCard::Mode::Instant);
+    audiotest::OpenWatchdog dog(card, 20s);
+    CWaveOutPlayer player(card->Factory());
+    Stream s;
+    ASSERT_TRUE(player.Play(s.Params()));
+    const auto data = Pattern(4096 * 2);
+    ASSERT_TRUE(s.pipe->WriteAll(data.data(), 4096));
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.PlayedLocked() == 4096; }));
+    card->HoldWrites();
+    ASSERT_TRUE(s.pipe->WriteAll(data.data() + 4096, 4096));
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.WriteHeldLocked(); }, 20s));
+    EXPECT_EQ(player.GetPosition(), 4096u);
+    EXPECT_FALSE(dog.Fired()) << "the position waited for the device to take a buffer";
+    card->ReleaseWrites();
+    s.pipe->CloseWrite();
+    ASSERT_TRUE(s.done.WaitFor(10s));
+    EXPECT_EQ(card->Played(), data);
+}
+
 TEST(WaveOutPlayer, WithoutADeviceTheStreamIsReadToItsEnd) {
     auto card = FakeSoundCard::Make();
     card->SetFailOpen(true);
