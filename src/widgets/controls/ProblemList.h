@@ -12,7 +12,6 @@ namespace app {
 // ("... with 2 problems:") above one line per problem. With nothing to tell it shows the text
 // for a clean end, or hides when there is none.
 class CProblemList : public QWidget {
-    Q_OBJECT
 public:
     // `one` is the headline for a single problem, `many` the one for more (%1 the count);
     // `clean` is shown when there is none (empty: the control hides).
