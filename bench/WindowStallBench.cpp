@@ -5,7 +5,8 @@
 //   2. publishes a template show and uploads it to a loopback photo-sharing service through
 //      the publish host's account, album and upload pages (Next, Upload, Close);
 //   3. imports an audio CD from a CUE/BIN image ("Get Music From CD": the drive scan, the
-//      track list, Extract until the tracks are ripped, Close);
+//      track list, Extract until the tracks are ripped, Play a track until its played time
+//      shows, Stop, Close, which lets the sound device go);
 //   4. signs in, and later uploads with the stored account, over a keyring that takes 2 s to
 //      answer each call on the thread that makes it.
 // Prints each scenario's longest stall, and that stall less the time the window thread waited
@@ -386,7 +387,7 @@ T* ShownWindow() {
 }
 
 Outcome AudioCdRip(const fs::path& work) {
-    Outcome outcome{"3 audio-CD import: drive scan, Extract two 2-minute tracks, Close"};
+    Outcome outcome{"3 audio-CD import: drive scan, Extract two tracks, Play, Stop, Close"};
     const fs::path folder = work / "audiocd";
     fs::create_directories(folder);
     constexpr int kTrackSectors = 75 * 120;  // two minutes
@@ -403,8 +404,9 @@ Outcome AudioCdRip(const fs::path& work) {
     musicPage.show();
 
     bench::WindowStallMeter meter;
-    // The user: waits for the tracks, checks them, Extract, waits for the end, Close.
-    enum class Step { List, Rip, Close } step = Step::List;
+    // The user: waits for the tracks, checks them, Extract, waits for the end, plays the first
+    // track for a moment, Close.
+    enum class Step { List, Rip, Play, Stop, Close } step = Step::List;
     QElapsedTimer clock;
     QTimer user;
     user.setInterval(10);
@@ -443,6 +445,19 @@ Outcome AudioCdRip(const fs::path& work) {
                     }
                     return;
                 }
+                meter.Step("Play");
+                dialog->TrackList()->setCurrentItem(dialog->TrackList()->topLevelItem(0));
+                QTest::mouseClick(dialog->PlayButton(), Qt::LeftButton);
+                step = Step::Play;
+                break;
+            case Step::Play:
+                if (!dialog->TrackStatus(0).startsWith(QStringLiteral("Playing...["))) return;
+                meter.Step("Stop");
+                QTest::mouseClick(dialog->StopButton(), Qt::LeftButton);
+                step = Step::Stop;
+                break;
+            case Step::Stop:
+                if (dialog->GetMode() != discui::CDlgImportAudioCD::kIdle) return;
                 meter.Step("Close");
                 QTest::mouseClick(dialog->CloseButton(), Qt::LeftButton);
                 step = Step::Close;

@@ -20,8 +20,10 @@ struct SdlUsers {
 };
 
 SdlUsers& Sdl() {
-    static SdlUsers users;
-    return users;
+    // Never destroyed: a device may still be closing on the audio engine's thread while the
+    // program's statics go.
+    static SdlUsers* users = new SdlUsers;
+    return *users;
 }
 
 bool AcquireSdlAudio() {
@@ -62,6 +64,8 @@ public:
         for (std::size_t i = 0; i < dropped; ++i)
             if (onDone_) onDone_();
         onDone_ = nullptr;
+        // Closes run on threads of the audio engine too (see Open).
+        SDL_TLSCleanup();
     }
 
     bool IsOpen() const override { return device_ != 0; }

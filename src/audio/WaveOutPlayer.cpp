@@ -7,8 +7,86 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <system_error>
+
+namespace {
+
+// Closes the devices of players that have gone, on a thread of its own: a close waits for the
+// sound server (SDL joins its audio thread), and players are dropped on a window's thread. It
+// owns each device until it is closed, so nothing a close uses goes away under it. Its thread
+// lives as long as the program and is joined at exit, after the last close.
+class DeviceCloser {
+public:
+    static DeviceCloser& Get() {
+        static DeviceCloser closer;
+        return closer;
+    }
+
+    DeviceCloser(const DeviceCloser&) = delete;
+    DeviceCloser& operator=(const DeviceCloser&) = delete;
+
+    ~DeviceCloser() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Close(std::unique_ptr<CWaveOutDevice> device) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread(&DeviceCloser::Run, this);
+            } catch (const std::system_error&) {
+                // No thread to be had: the caller waits rather than leaving the device open.
+                lock.unlock();
+                device.reset();
+                return;
+            }
+        }
+        queue_.push_back(std::move(device));
+        wake_.notify_all();
+    }
+
+    bool WaitIdle(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && !closing_; });
+    }
+
+private:
+    DeviceCloser() = default;
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // quitting, and nothing is left to close
+            std::unique_ptr<CWaveOutDevice> device = std::move(queue_.front());
+            queue_.pop_front();
+            closing_ = true;
+            lock.unlock();
+            device.reset();
+            lock.lock();
+            closing_ = false;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::unique_ptr<CWaveOutDevice>> queue_;
+    bool closing_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 CWaveOutDevice::CWaveOutDevice(const audio::PcmFormat& format, int bufferCount,
                                std::size_t bufferSize, const audio::PcmOutputFactory& factory)
@@ -74,8 +152,18 @@ CWaveOutPlayer::CWaveOutPlayer(audio::PcmOutputFactory factory) : factory_(std::
 
 CWaveOutPlayer::~CWaveOutPlayer() {
     if (thread_.joinable()) thread_.join();
-    std::lock_guard<std::mutex> guard(deviceLock_);
-    device_.reset();
+    std::unique_ptr<CWaveOutDevice> device;
+    {
+        std::lock_guard<std::mutex> guard(deviceLock_);
+        device = std::move(device_);
+    }
+    // An open device is closed elsewhere: its close waits for the sound server, and a player
+    // goes with its dialog, on the window's thread.
+    if (device && device->IsOpen()) DeviceCloser::Get().Close(std::move(device));
+}
+
+bool CWaveOutPlayer::WaitForClosedDevices(std::chrono::milliseconds timeout) {
+    return DeviceCloser::Get().WaitIdle(timeout);
 }
 
 int CWaveOutPlayer::SetFormat(int sampleRate, int channels) {
@@ -123,6 +211,14 @@ std::uint64_t CWaveOutPlayer::GetPosition() {
 void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
     using namespace std::chrono_literals;
     PrepareDevice();
+    // Only this thread replaces the device, so it uses it without the lock: handing over a
+    // buffer waits for a free one and for the sound server, and the window asking for the
+    // position must not wait with it. The lock guards the pointer GetPosition reads.
+    CWaveOutDevice* device = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(deviceLock_);
+        device = device_.get();
+    }
     queued_ = 0;
     std::vector<unsigned char> buffer(kBufferSize);
     bool stopped = false;
@@ -138,8 +234,7 @@ void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
             break;
         }
         if (n > 0) {
-            std::lock_guard<std::mutex> guard(deviceLock_);
-            if (device_) device_->Write(buffer.data(), n);
+            if (device) device->Write(buffer.data(), n);
             queued_ += n;
             if (params.nByteLimit != 0 && queued_ >= params.nByteLimit) break;
         }
@@ -148,26 +243,17 @@ void CWaveOutPlayer::PlayerThread(_PCMPLAYER_PARAMS params) {
     // The writer sees a broken pipe from here on.
     params.hPcmRead->CloseRead();
 
-    {
-        std::lock_guard<std::mutex> guard(deviceLock_);
-        if (device_) device_->Flush();
-    }
+    if (device) device->Flush();
     // The end of the stream is played out; only a stop cuts it off.
     while (!stopped) {
-        {
-            std::lock_guard<std::mutex> guard(deviceLock_);
-            if (!device_ || !device_->IsOpen() || device_->Pending() == 0) break;
-        }
+        if (!device || !device->IsOpen() || device->Pending() == 0) break;
         if (params.hStopEvent && params.hStopEvent->WaitFor(10ms)) stopped = true;
         if (!params.hStopEvent) std::this_thread::sleep_for(10ms);
     }
-    {
-        std::lock_guard<std::mutex> guard(deviceLock_);
-        if (device_) {
-            device_->Pause(true);
-            device_->Reset();
-            device_->Pause(false);
-        }
+    if (device) {
+        device->Pause(true);
+        device->Reset();
+        device->Pause(false);
     }
     if (params.hWnd) params.hWnd->Post(WM_PCMPLAYER_DONE, 0, 0);
     // Nothing of this object is touched once the done event is set.

@@ -3,6 +3,7 @@
 #include "audio/PcmOutput.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,7 +64,8 @@ struct _PCMPLAYER_PARAMS {
 
 // Plays 16-bit PCM arriving through a pipe on a thread of its own. The device is opened there
 // when a stream first needs it: a sound server can take seconds to answer, and the player is
-// made and asked for its position on a window's thread. It stays open for the next stream.
+// made, asked for its position and destroyed on a window's thread. It stays open for the next
+// stream; when the player goes, a thread of the audio engine closes it.
 class CWaveOutPlayer {
 public:
     static constexpr int kBufferCount = 40;
@@ -73,8 +75,13 @@ public:
     explicit CWaveOutPlayer(audio::PcmOutputFactory factory = audio::DefaultPcmOutputFactory());
     CWaveOutPlayer(const CWaveOutPlayer&) = delete;
     CWaveOutPlayer& operator=(const CWaveOutPlayer&) = delete;
-    // Waits for a playing thread; callers stop it (stop event) before.
+    // Waits for a playing thread; callers stop it (stop event) before. Does not wait for the
+    // device to close.
     virtual ~CWaveOutPlayer();
+
+    // Waits until the devices of players that have gone are closed (for a caller that hands
+    // the sound device on, or starts the sound system afresh); false on time-out.
+    static bool WaitForClosedDevices(std::chrono::milliseconds timeout);
 
     // The format of the next stream; an open device of the same format is kept, another one
     // is replaced when that stream starts. Gives 1.
@@ -91,6 +98,7 @@ private:
     void PrepareDevice();
 
     audio::PcmOutputFactory factory_;
+    // Guards the device pointer: the player's thread replaces it, GetPosition reads it.
     std::mutex deviceLock_;
     audio::PcmFormat format_{44100, 2, 16};
     std::unique_ptr<CWaveOutDevice> device_;

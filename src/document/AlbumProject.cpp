@@ -356,10 +356,27 @@ void CAlbumProject::SetDefaultURL(const std::string& url) {
     }
 }
 
-int CAlbumProject::MakeUploadThumbnail(std::string& path) const {
-    if (photoList.empty() || !pImageObj) return 0;
-    path = WithSlash(strTempFolder) + "nimbalo_thumbnail.jpg";
-    return pImageObj->SaveNodeToFile(path, 0, 120, 90, nJpegQuality, 1) >= 0 ? 1 : 0;
+int CAlbumProject::MakeUploadThumbnail(std::string& path, std::string* why) const {
+    if (photoList.empty() || !pImageObj) {
+        if (why) *why = "The project has no photo.";
+        return 0;
+    }
+    // The temporary folder is made when it is set, but may not be there (yet) when an upload
+    // comes: the packer of a template show makes it only after the thumbnail.
+    const std::string folder = WithSlash(strTempFolder);
+    std::string error;
+    if (!platform::CreateDirectories(folder, &error)) {
+        if (why) *why = "The temporary folder " + folder + " cannot be made: " + error;
+        return 0;
+    }
+    path = folder + "nimbalo_thumbnail.jpg";
+    std::vector<long> results;
+    if (pImageObj->SaveNodeToFiles(0, {{path, 120, 90, false}}, nJpegQuality, results, &error) <
+        0) {
+        if (why) *why = error.empty() ? "The first photo cannot be rendered." : error;
+        return 0;
+    }
+    return 1;
 }
 
 void CAlbumProject::DeleteResizedPhotos() const {

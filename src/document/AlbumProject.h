@@ -133,9 +133,10 @@ public:
     // Sets the default link and gives it to every photo without a link.
     void SetDefaultURL(const std::string& url);
     const std::string& GetDefaultURL() const { return strDefaultURL; }
-    // Renders the first photo as the 120 x 90 upload thumbnail into the temporary folder;
-    // `path` receives its path. 1 when written, 0 without photos or on failure.
-    int MakeUploadThumbnail(std::string& path) const;
+    // Renders the first photo as the 120 x 90 upload thumbnail into the temporary folder (made
+    // when missing); `path` receives its path. 1 when written, 0 without photos or on failure,
+    // with the reason in `why`.
+    int MakeUploadThumbnail(std::string& path, std::string* why = nullptr) const;
     // Deletes the resized photo files of the last classic publish from the temporary folder.
     void DeleteResizedPhotos() const;
 

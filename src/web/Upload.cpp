@@ -121,10 +121,17 @@ std::string ShortenLink(const std::string& link) {
 
 std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
                                             const std::function<bool()>& zipAlbum,
-                                            std::string* failure) {
+                                            std::string* failure,
+                                            std::vector<std::string>* problems) {
     std::vector<std::string> files;
     std::string thumbnail;
-    if (project.MakeUploadThumbnail(thumbnail)) files.push_back(thumbnail);
+    std::string why;
+    if (project.MakeUploadThumbnail(thumbnail, &why)) {
+        files.push_back(thumbnail);
+    } else if (problems != nullptr) {
+        problems->push_back("The album's thumbnail could not be made, so it is sent without one: " +
+                            why);
+    }
     if (project.GetThemeStyle() == 1) {
         if (!zipAlbum || !zipAlbum()) {
             if (failure)
@@ -246,11 +253,13 @@ bool CUploadJob::PrepareFiles() {
         return !cancel_;
     };
     std::vector<std::string> files;
+    std::vector<std::string> problems;
     std::string failure;
-    const bool made = settings_.prepare(files, progress, &failure);
-    Edit([](UploadSnapshot& s) {
+    const bool made = settings_.prepare(files, problems, progress, &failure);
+    Edit([&](UploadSnapshot& s) {
         s.totalBytes = 0;
         s.totalSize = 0;
+        s.problems = problems;
     });
     if (cancel_) {
         SetLog(kLogStoppedEarly);
@@ -342,7 +351,10 @@ void UploadThreadProc(CUploadJob& job) {
     job.Edit([](UploadSnapshot& s) { s.resultVisible = false; });
     if (settings.prepare && !job.PrepareFiles()) return;
     job.SetStatus(kTextConnecting);
-    job.SetLog("");
+    // What the upload goes without heads its log.
+    std::string log;
+    for (const std::string& problem : job.Snapshot().problems) log += problem + "\n";
+    job.SetLog(log);
 
     const std::string sid = MakeUploadSessionId();
     CHttpClient client;
@@ -395,7 +407,6 @@ void UploadThreadProc(CUploadJob& job) {
     job.Update(UploadField::Connected, 1);
     job.start_ = std::chrono::steady_clock::now();
 
-    std::string log;
     std::string failure;
     std::uint64_t totalSent = 0;
     const int count = static_cast<int>(settings.files.size());

@@ -113,9 +113,11 @@ public:
 };
 
 // Makes the files of an upload on the upload worker, before anything is sent (the thumbnail,
-// the show's archive). False, with the reason in `failure`, when nothing can be sent.
-using PrepareUploadFiles = std::function<bool(
-    std::vector<std::string>& files, const UploadProgressCheck& progress, std::string* failure)>;
+// the show's archive). False, with the reason in `failure`, when nothing can be sent; what the
+// upload goes without (a thumbnail that could not be made) is added to `problems`.
+using PrepareUploadFiles =
+    std::function<bool(std::vector<std::string>& files, std::vector<std::string>& problems,
+                       const UploadProgressCheck& progress, std::string* failure)>;
 
 struct UploadSettings {
     std::string serviceUrl;  // the service's address (a setting)
@@ -157,15 +159,19 @@ struct UploadSnapshot {
     UploadOutcome outcome = UploadOutcome::NotStarted;
     std::string failure;     // why it failed, for a failed or refused upload
     std::string logProblem;  // why the upload log was not written, after a confirmed upload
+    // What the upload went without (the thumbnail), also at the head of the log.
+    std::vector<std::string> problems;
 };
 
 // The files of a project's upload: the thumbnail (when it can be made), then the zip of the
 // album folder (template style; `zipAlbum` makes it and says whether it worked) or the movie.
 // A template show whose zip could not be made gives no files at all, with the reason in
-// `failure`: the thumbnail alone would reach the service as a complete album.
+// `failure`: the thumbnail alone would reach the service as a complete album. A thumbnail that
+// cannot be made is told in `problems`; the album goes without it.
 std::vector<std::string> MakeUploadFileList(const CAlbumProject& project,
                                             const std::function<bool()>& zipAlbum,
-                                            std::string* failure = nullptr);
+                                            std::string* failure = nullptr,
+                                            std::vector<std::string>* problems = nullptr);
 
 // The values of an upload of `project` to the service at `serviceAddress`: the account and
 // album texts the project holds, its theme style, the upload log and the "open the page"

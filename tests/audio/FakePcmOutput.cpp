@@ -137,8 +137,33 @@ bool FakeSoundCard::Open(const audio::PcmFormat& format, audio::PcmOutput::Buffe
     return true;
 }
 
+void FakeSoundCard::HoldCloses() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    holdCloses_ = true;
+}
+
+void FakeSoundCard::ReleaseCloses() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdCloses_ = false;
+    }
+    cv_.notify_all();
+}
+
+std::vector<std::thread::id> FakeSoundCard::CloseThreads() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return closeThreads_;
+}
+
 void FakeSoundCard::Close() {
     std::unique_lock<std::mutex> lock(mutex_);
+    closeThreads_.push_back(std::this_thread::get_id());
+    if (holdCloses_) {
+        closeHeld_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return !holdCloses_ || quit_; });
+        closeHeld_ = false;
+    }
     const std::size_t dropped = queue_.size();
     queue_.clear();
     auto callback = onDone_;
@@ -151,8 +176,27 @@ void FakeSoundCard::Close() {
         if (callback) callback();
 }
 
+void FakeSoundCard::HoldWrites() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    holdWrites_ = true;
+}
+
+void FakeSoundCard::ReleaseWrites() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdWrites_ = false;
+    }
+    cv_.notify_all();
+}
+
 void FakeSoundCard::Write(const void* data, std::size_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (holdWrites_) {
+        writeHeld_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return !holdWrites_ || quit_; });
+        writeHeld_ = false;
+    }
     writes_.push_back(bytes);
     queue_.push_back({static_cast<const unsigned char*>(data), bytes});
     if (mode_ == Mode::Instant && !paused_) PlayLocked(SIZE_MAX, lock);
@@ -232,6 +276,8 @@ OpenWatchdog::OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::sec
           if (cv_.wait_for(lock, after, [this] { return stop_; })) return;
           fired_ = true;
           card->ReleaseOpens();
+          card->ReleaseCloses();
+          card->ReleaseWrites();
       }) {}
 
 OpenWatchdog::~OpenWatchdog() {

@@ -32,6 +32,14 @@ public:
     void ReleaseOpens();
     // The threads that opened (or tried to open) the card, in order.
     std::vector<std::thread::id> OpenThreads() const;
+    // While held, a close waits (as SDL does for its audio thread) until released.
+    void HoldCloses();
+    void ReleaseCloses();
+    // The threads that closed the card, in order.
+    std::vector<std::thread::id> CloseThreads() const;
+    // While held, a write waits (as for a sound server busy with its own lock) until released.
+    void HoldWrites();
+    void ReleaseWrites();
     // Plays up to n queued buffers (Manual); gives how many were played.
     std::size_t Play(std::size_t n = SIZE_MAX);
 
@@ -67,6 +75,10 @@ public:
     int ClosesLocked() const { return closes_; }
     // An open is waiting for ReleaseOpens.
     bool OpenHeldLocked() const { return openHeld_; }
+    // A close is waiting for ReleaseCloses.
+    bool CloseHeldLocked() const { return closeHeld_; }
+    // A write is waiting for ReleaseWrites.
+    bool WriteHeldLocked() const { return writeHeld_; }
 
 private:
     FakeSoundCard(Mode mode, std::chrono::milliseconds pace);
@@ -86,6 +98,11 @@ private:
     bool holdOpens_ = false;
     bool openHeld_ = false;
     std::vector<std::thread::id> openThreads_;
+    bool holdCloses_ = false;
+    bool closeHeld_ = false;
+    std::vector<std::thread::id> closeThreads_;
+    bool holdWrites_ = false;
+    bool writeHeld_ = false;
     bool open_ = false;
     bool paused_ = false;
     bool quit_ = false;
@@ -101,15 +118,15 @@ private:
     std::thread pacer_;
 };
 
-// Lets the card's held opens go after a while, so that a wait where there must be none fails a
-// test instead of hanging it.
+// Lets the card's held opens, closes and writes go after a while, so that a wait where there
+// must be none fails a test instead of hanging it.
 class OpenWatchdog {
 public:
     OpenWatchdog(std::shared_ptr<FakeSoundCard> card, std::chrono::seconds after);
     ~OpenWatchdog();
     OpenWatchdog(const OpenWatchdog&) = delete;
     OpenWatchdog& operator=(const OpenWatchdog&) = delete;
-    // The opens were let go by the watchdog, not by the test.
+    // What was held was let go by the watchdog, not by the test.
     bool Fired() const { return fired_; }
 
 private:

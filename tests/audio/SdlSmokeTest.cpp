@@ -86,6 +86,8 @@ TEST(SdlOutput, PcmPlayerPlaysAPipeThroughTheDiskDriver) {
         pipe->CloseWrite();
         ASSERT_TRUE(done.WaitFor(20s));
     }
+    // The driver finishes its file when the device is closed, after the player has gone.
+    ASSERT_TRUE(CWaveOutPlayer::WaitForClosedDevices(20s));
     EXPECT_TRUE(ContainsRun(WithoutSilentFrames(ReadFile(dir.File("pcm.raw")), 4),
                             WithoutSilentFrames(data, 4)));
 }

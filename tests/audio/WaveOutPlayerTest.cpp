@@ -177,6 +177,54 @@ TEST(WaveOutPlayer, MakingThePlayerOpenedTheDeviceOnTheCallersThread) {
     }
 }
 
+// Fault: destroying the player closed its device on the caller's thread (the window thread of
+// the audio-CD dialog), which waited as long as the sound server took to let the device go.
+TEST(WaveOutPlayer, DestroyingThePlayerClosedTheDeviceOnTheCallersThread) {
+    auto card = FakeSoundCard::Make(FakeSoundCard::Mode::Instant);
+    audiotest::OpenWatchdog dog(card, 20s);
+    {
+        CWaveOutPlayer player(card->Factory());
+        PlayShortStream(player);
+        ASSERT_TRUE(card->IsOpen());
+        card->HoldCloses();
+    }
+    EXPECT_FALSE(dog.Fired()) << "destroying the player waited for the device to close";
+    // The device closes on another thread, which keeps it (and its ring) until then.
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.CloseHeldLocked(); }, 20s));
+    EXPECT_TRUE(card->IsOpen());
+    card->ReleaseCloses();
+    ASSERT_TRUE(CWaveOutPlayer::WaitForClosedDevices(20s));
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_EQ(card->Closes(), 1);
+    const auto threads = card->CloseThreads();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    EXPECT_EQ(card->Played().size(), 4096u);
+}
+
+// Fault: the player's thread kept its lock while it handed a buffer to the device, which waits
+// for a free buffer and for the sound server's own lock; asking for the position (the played
+// time of the audio-CD dialog, on the window thread) waited as long.
+TEST(WaveOutPlayer, AskingThePositionWaitedForTheDeviceToTakeABuffer) {
+    auto card = FakeSoundCard::Make(FakeSoundCard::Mode::Instant);
+    audiotest::OpenWatchdog dog(card, 20s);
+    CWaveOutPlayer player(card->Factory());
+    Stream s;
+    ASSERT_TRUE(player.Play(s.Params()));
+    const auto data = Pattern(4096 * 2);
+    ASSERT_TRUE(s.pipe->WriteAll(data.data(), 4096));
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.PlayedLocked() == 4096; }));
+    card->HoldWrites();
+    ASSERT_TRUE(s.pipe->WriteAll(data.data() + 4096, 4096));
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.WriteHeldLocked(); }, 20s));
+    EXPECT_EQ(player.GetPosition(), 4096u);
+    EXPECT_FALSE(dog.Fired()) << "the position waited for the device to take a buffer";
+    card->ReleaseWrites();
+    s.pipe->CloseWrite();
+    ASSERT_TRUE(s.done.WaitFor(10s));
+    EXPECT_EQ(card->Played(), data);
+}
+
 TEST(WaveOutPlayer, WithoutADeviceTheStreamIsReadToItsEnd) {
     auto card = FakeSoundCard::Make();
     card->SetFailOpen(true);

@@ -364,6 +364,49 @@ TEST_F(AlbumProjectTest, UploadThumbnailIsTheFirstPhotoAtOneTwentyByNinety) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// Fault: the thumbnail was written into the temporary folder without making it, so an upload
+// whose temporary folder was not there (yet) went without its thumbnail, and nothing said why.
+TEST_F(AlbumProjectTest, UploadThumbnailWasNotMadeWithoutItsTemporaryFolder) {
+    testsupport::JpegSpec spec;
+    spec.width = 400;
+    spec.height = 300;
+    testsupport::WriteJpeg(temp_ / "first.jpg", spec);
+    project_->AddPhoto(project_->CreatePhotoNode(temp_ / "first.jpg"));
+    project_->SetTempFolder(temp_ / "gone/tmp");
+    std::filesystem::remove_all(temp_ / "gone");
+    std::string path;
+    std::string why;
+    ASSERT_EQ(project_->MakeUploadThumbnail(path, &why), 1) << why;
+    EXPECT_EQ(path, temp_ / "gone/tmp/nimbalo_thumbnail.jpg");
+    image::ExifInfo info;
+    ASSERT_NE(ReadExifInfo(path, &info), 0);
+    EXPECT_EQ(info.width, 120);
+
+    // Where it still cannot be made, the reason says what stood in the way.
+    std::ofstream(temp_ / "plain") << "a file, not a folder";
+    struct Case {
+        const char* name;
+        std::string tempFolder;
+        std::string firstPhoto;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"temporary folder under a file", temp_ / "plain/tmp", temp_ / "first.jpg",
+         "temporary folder"},
+        {"first photo unreadable", temp_ / "tmp", temp_ / "missing.jpg", "missing.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_->ClearPhotoList();
+        project_->AddPhoto(project_->CreatePhotoNode(c.firstPhoto));
+        project_->SetTempFolder(c.tempFolder);
+        why.clear();
+        EXPECT_EQ(project_->MakeUploadThumbnail(path, &why), 0);
+        EXPECT_NE(why.find(c.told), std::string::npos) << why;
+        EXPECT_FALSE(std::filesystem::exists(c.tempFolder + "/nimbalo_thumbnail.jpg"));
+    }
+}
+
 TEST_F(AlbumProjectTest, PublishThreadRunsTheGivenProcedureOnTheProject) {
     platform::RecordingMessageSink sink;
     int movie = 0;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "FakeService.h"
 #include "document/AlbumProject.h"
+#include "image/Image.h"
+#include "image/JpegCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Utf8.h"
@@ -541,6 +544,41 @@ TEST(MakeUploadFileList, MovieOrZipAfterTheThumbnail) {
     EXPECT_NE(why.find(project.GetUploadZipPath()), std::string::npos) << why;
 }
 
+// Fault: a template upload made its thumbnail before anything had made the temporary folder (the
+// packer makes it later), so the album was sent without a thumbnail and nothing said so.
+TEST(MakeUploadFileList, ATemplateUploadWithoutItsTemporaryFolderWentWithoutItsThumbnail) {
+    testsupport::ScopedTempFolder temp("web-thumb");
+    std::string error;
+    ASSERT_TRUE(
+        image::SaveJpeg(image::Image(400, 300, {200, 120, 40}), temp / "photo.jpg", 90, error))
+        << error;
+    CAlbumProject project;
+    project.NewProject();
+    project.SetOutputFolder(temp / "out");
+    project.SetThemeStyle(1);
+    project.AddPhoto(project.CreatePhotoNode(temp / "photo.jpg"));
+    project.SetTempFolder(temp / "tmp");
+    std::filesystem::remove_all(temp / "tmp");
+    std::vector<std::string> problems;
+    auto files = web::MakeUploadFileList(
+        project, [] { return true; }, nullptr, &problems);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], temp / "tmp/nimbalo_thumbnail.jpg");
+    EXPECT_TRUE(std::filesystem::is_regular_file(files[0]));
+    EXPECT_EQ(files[1], project.GetUploadZipPath());
+    EXPECT_TRUE(problems.empty());
+
+    // A thumbnail that cannot be made at all is told; the album goes without it.
+    project.ClearPhotoList();
+    project.AddPhoto(project.CreatePhotoNode(temp / "missing.jpg"));
+    files = web::MakeUploadFileList(
+        project, [] { return true; }, nullptr, &problems);
+    EXPECT_EQ(files, std::vector<std::string>{project.GetUploadZipPath()});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("thumbnail"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("missing.jpg"), std::string::npos) << problems[0];
+}
+
 }  // namespace
 
 namespace {
@@ -700,7 +738,7 @@ TEST_F(UploadTest, StopWhileTheFilesAreMadeSendsNothing) {
     std::atomic<bool> toldToStop{false};
     web::UploadSettings settings = Settings({});
     settings.themeStyle = 1;
-    settings.prepare = [&](std::vector<std::string>& files,
+    settings.prepare = [&](std::vector<std::string>& files, std::vector<std::string>&,
                            const web::UploadProgressCheck& progress, std::string*) {
         preparing = true;
         for (std::uint64_t done = 0;; ++done) {
@@ -755,8 +793,8 @@ TEST_F(UploadTest, PreparedFilesAreSentAndCheckedAgainstTheLimitOnceMade) {
         }
         web::UploadSettings settings = Settings({});
         settings.themeStyle = 1;
-        settings.prepare = [&](std::vector<std::string>& files, const web::UploadProgressCheck&,
-                               std::string*) {
+        settings.prepare = [&](std::vector<std::string>& files, std::vector<std::string>&,
+                               const web::UploadProgressCheck&, std::string*) {
             files = {c.zip};
             return true;
         };
@@ -778,10 +816,33 @@ TEST_F(UploadTest, PreparedFilesAreSentAndCheckedAgainstTheLimitOnceMade) {
     }
 }
 
+// Fault: what an upload went without (a thumbnail that could not be made) was told nowhere: the
+// album reached the service as if whole.
+TEST_F(UploadTest, WhatTheUploadWentWithoutWasToldNowhere) {
+    const std::string zip = Write("upload.zip", "PK" + std::string(500, 'z'));
+    const std::string missing = "The album's thumbnail could not be made: no photo.";
+    web::UploadSettings settings = Settings({});
+    settings.themeStyle = 1;
+    settings.prepare = [&](std::vector<std::string>& files, std::vector<std::string>& problems,
+                           const web::UploadProgressCheck&, std::string*) {
+        files = {zip};
+        problems.push_back(missing);
+        return true;
+    };
+    CUploadJob job(settings, page, host, prompt);
+    const web::UploadSnapshot s = Run(job);
+    EXPECT_EQ(s.outcome, UploadOutcome::Succeeded) << s.failure;
+    EXPECT_EQ(s.problems, std::vector<std::string>{missing});
+    // The log says it first, then how each file went.
+    EXPECT_EQ(s.log.rfind(missing + "\n", 0), 0u) << s.log;
+    EXPECT_NE(s.log.find("  ...  OK."), std::string::npos) << s.log;
+    EXPECT_EQ(service.FileRequests().size(), 1u);
+}
+
 TEST_F(UploadTest, FilesThatCannotBeMadeAreReportedAndNothingIsSent) {
     web::UploadSettings settings = Settings({});
-    settings.prepare = [](std::vector<std::string>&, const web::UploadProgressCheck&,
-                          std::string* failure) {
+    settings.prepare = [](std::vector<std::string>&, std::vector<std::string>&,
+                          const web::UploadProgressCheck&, std::string* failure) {
         *failure = "the disk is full";
         return false;
     };

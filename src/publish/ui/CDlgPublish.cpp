@@ -224,17 +224,21 @@ void CDlgPublish::OnPublishNow() {
     if (route == publish::RunRoute::Stop) return;
 
     QWidget* owner = window();
+    // A disc whose show was made with problems has had its end told by the host.
+    bool toldTheEnd = false;
     if (route == publish::RunRoute::Classic) {
         CDlgPublishHost host(project_, owner);
         host.SetCancelEvent(&cancel_);
         host.SetDriveManager(drive_);
         lastResult_ = runHost(host);
+        toldTheEnd = !host.RunProblems().isEmpty();
     } else {
         CDlgTemplatePublishHost host(project_, owner);
         host.SetDriveManager(drive_);
         lastResult_ = runHost(host);
+        toldTheEnd = !host.RunProblems().isEmpty();
     }
-    if (lastResult_ == QDialog::Accepted && project_.GetOutputType() == 1) {
+    if (lastResult_ == QDialog::Accepted && project_.GetOutputType() == 1 && !toldTheEnd) {
         app::ShowMessageBox(this, QMessageBox::Information, tr("Congratulations!"),
                             tr("Disc has been created successfully!"));
     }

@@ -310,6 +310,7 @@ void CDlgPublishHost::OnMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
 
 void CDlgPublishHost::OnPublishDone() {
     const QStringList problems = JoinWork();
+    runProblems_ = problems;
     if (userCancelled_) {
         // The cancel came too late to stop the show, but the user asked to stop.
         working_ = false;
@@ -424,7 +425,18 @@ void CDlgPublishHost::OnBurnDone(int result) {
         }
     }
     if (result == 0) {
-        QDialog::done(Accepted);
+        if (runProblems_.isEmpty()) {
+            QDialog::done(Accepted);
+            return;
+        }
+        // The disc is there, but the show on it is not whole: the host stays to say what it
+        // lacks, as the completion page would.
+        discMade_ = true;
+        progress_->ShowEnd(tr("Disc has been created."), runProblems_);
+        cancelButton_->setEnabled(false);
+        closeButton_->setEnabled(true);
+        closeButton_->setDefault(true);
+        closeButton_->setFocus();
         return;
     }
     // A stopped or failed burn into an image file leaves its first part, which a disc reader
@@ -511,6 +523,10 @@ void CDlgPublishHost::OnUploadClicked() {
     ShowPage(upload_);
     uploadRunning_ = true;
     userCancelled_ = false;
+    // The links at the upload's end come with what the show was made without.
+    if (upload_->metaObject()->indexOfMethod("SetRunProblems(QStringList)") >= 0) {
+        QMetaObject::invokeMethod(upload_, "SetRunProblems", Q_ARG(QStringList, runProblems_));
+    }
     if (!CallPage(upload_, "StartUpload")) {
         // No upload page: nothing can run.
         OnUploadFinished();
@@ -542,6 +558,11 @@ void CDlgPublishHost::OnCancelClicked() {
 void CDlgPublishHost::reject() {
     if (working_ || uploadRunning_) {
         OnCancelClicked();
+        return;
+    }
+    // Esc on the end of a burned disc closes it as Close does: the disc was made.
+    if (discMade_) {
+        QDialog::done(Accepted);
         return;
     }
     QDialog::reject();

@@ -57,6 +57,9 @@ public:
     QPushButton* NextButton() const { return nextButton_; }
     // What the user was told when the run failed; empty after a good or cancelled run.
     QString FailureText() const { return failure_; }
+    // What the run that made the show left out; the host tells it where its road ends (the
+    // completion page, the burned disc, the upload's end).
+    QStringList RunProblems() const { return runProblems_; }
     bool IsWorking() const { return working_; }
 
     // What packs the template show for the upload page (its worker calls it); the classic
@@ -134,7 +137,9 @@ private:
     std::mutex discMutex_;
     std::string discError_;
     QString failure_;
+    QStringList runProblems_;
     bool started_ = false;
+    bool discMade_ = false;  // the end of a burned disc is on show
     bool working_ = false;
     bool userCancelled_ = false;
     bool uploadRunning_ = false;

@@ -5,6 +5,7 @@
 #include "document/template/ThemeTemplateRoot.h"
 #include "platform/Launcher.h"
 #include "publish/ui/PublishUiMessages.h"
+#include "widgets/controls/ProblemList.h"
 #include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/WindowMessage.h"
 #include "widgets/swfview/SwfView.h"
@@ -44,17 +45,12 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     launcher = [](const std::string& target, std::string* error) {
         return platform::OpenWithDesktop(target, error);
     };
-    headline_ = new QLabel(this);
-    headline_->setObjectName(QStringLiteral("Congratulation"));
-    headline_->setWordWrap(true);
-    QFont bold = headline_->font();
-    bold.setBold(true);
-    headline_->setFont(bold);
-    problems_ = new QListWidget(this);
-    problems_->setObjectName(QStringLiteral("PublishProblems"));
-    problems_->setWordWrap(true);
-    problems_->setSelectionMode(QAbstractItemView::NoSelection);
-    problems_->setFocusPolicy(Qt::TabFocus);
+    problems_ = new app::CProblemList(
+        tr("Your slide show has been produced with 1 problem:"),
+        tr("Your slide show has been produced with %1 problems:"),
+        tr("Congratulations! Your slide show has been produced successfully."), this);
+    problems_->Headline()->setObjectName(QStringLiteral("Congratulation"));
+    problems_->List()->setObjectName(QStringLiteral("PublishProblems"));
     auto* would = new QLabel(tr("Would you like to:"), this);
     view_ = new QPushButton(tr("View the slide show"), this);
     view_->setObjectName(QStringLiteral("ViewSlideShow"));
@@ -64,7 +60,6 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     upload_->setObjectName(QStringLiteral("UploadAndShare"));
     upload_->setAccessibleName(tr("Upload to Internet & share"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(headline_);
     layout->addWidget(problems_, 1);
     layout->addSpacing(8);
     layout->addWidget(would);
@@ -77,25 +72,15 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
 }
 
 void CDlgPublishOK::SetProblems(const QStringList& problems) {
-    problems_->clear();
-    if (problems.isEmpty()) {
-        headline_->setText(tr("Congratulations! Your slide show has been produced successfully."));
-        problems_->hide();
-        return;
-    }
-    // The show is there, but not all of it: saying "successfully" would hide what is missing.
-    headline_->setText(
-        problems.size() == 1
-            ? tr("Your slide show has been produced with 1 problem:")
-            : tr("Your slide show has been produced with %1 problems:").arg(problems.size()));
-    problems_->addItems(problems);
-    // The list is read by the line above it.
-    problems_->setAccessibleName(headline_->text());
-    problems_->show();
+    problems_->SetProblems(problems);
 }
 
 QString CDlgPublishOK::HeadlineText() const {
-    return headline_->text();
+    return problems_->HeadlineText();
+}
+
+QListWidget* CDlgPublishOK::ProblemList() const {
+    return problems_->List();
 }
 
 std::string CDlgPublishOK::ShowFolder() const {

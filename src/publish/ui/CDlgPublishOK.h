@@ -6,9 +6,12 @@
 #include <string>
 
 class CAlbumProject;
-class QLabel;
 class QListWidget;
 class QPushButton;
+
+namespace app {
+class CProblemList;
+}
 
 namespace publishui {
 
@@ -33,7 +36,7 @@ public:
     // What the run left out or could not do; empty for a show made whole.
     void SetProblems(const QStringList& problems);
     QString HeadlineText() const;
-    QListWidget* ProblemList() const { return problems_; }
+    QListWidget* ProblemList() const;
 
     QPushButton* ViewButton() const { return view_; }
     QPushButton* OpenFolderButton() const { return openFolder_; }
@@ -51,8 +54,7 @@ private:
     void Launch(const std::string& target);
 
     CAlbumProject& project_;
-    QLabel* headline_ = nullptr;
-    QListWidget* problems_ = nullptr;
+    app::CProblemList* problems_ = nullptr;
     QPushButton* view_ = nullptr;
     QPushButton* openFolder_ = nullptr;
     QPushButton* upload_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "disc/DiscMessages.h"
 #include "publish/ui/PublishUiMessages.h"
+#include "widgets/controls/ProblemList.h"
 #include "widgets/controls/TextProgressCtrl.h"
 #include "widgets/core/WindowMessage.h"
 
@@ -21,11 +22,23 @@ CDlgPublishProgress::CDlgPublishProgress(QWidget* parent) : QWidget(parent) {
     // A label named apart from its text would hide what the run says from screen readers.
     status_->setAccessibleDescription(tr("Status"));
     status_->setWordWrap(true);
+    problems_ = new app::CProblemList(tr("Your slide show has been produced with 1 problem:"),
+                                      tr("Your slide show has been produced with %1 problems:"),
+                                      QString(), this);
+    problems_->setObjectName(QStringLiteral("PublishEndProblems"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(status_);
     layout->addWidget(bar_);
+    layout->addWidget(problems_, 2);
     layout->addStretch(1);
+}
+
+void CDlgPublishProgress::ShowEnd(const QString& text, const QStringList& problems) {
+    SetStatus(text);
+    SetBarPos(100);
+    SetBarText(text);
+    problems_->SetProblems(problems);
 }
 
 void CDlgPublishProgress::SetStatus(const QString& text) {

@@ -5,8 +5,9 @@
 class QLabel;
 
 namespace app {
+class CProblemList;
 class CTextProgressCtrl;
-}
+}  // namespace app
 
 namespace publishui {
 
@@ -25,6 +26,10 @@ public:
     int BarPos() const;
     QString BarText() const;
     app::CTextProgressCtrl* Bar() const { return bar_; }
+    // The end of a run that ends on this page (a burned disc): `text` on a full bar and, for
+    // a show made with problems, the count and the list of them.
+    void ShowEnd(const QString& text, const QStringList& problems);
+    app::CProblemList* ProblemList() const { return problems_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -32,6 +37,7 @@ protected:
 private:
     app::CTextProgressCtrl* bar_ = nullptr;
     QLabel* status_ = nullptr;
+    app::CProblemList* problems_ = nullptr;
 };
 
 }  // namespace publishui

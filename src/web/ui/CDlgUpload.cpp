@@ -5,6 +5,7 @@
 #include "web/Upload.h"
 #include "web/WebSettings.h"
 #include "widgets/controls/HyperlinkCtrl.h"
+#include "widgets/controls/ProblemList.h"
 #include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/WindowMessage.h"
 
@@ -92,6 +93,10 @@ CDlgUpload::CDlgUpload(CAlbumProject& project, QWidget* parent)
     viewLog_ = new QPushButton(tr("View Upload Log..."), this);
     viewLog_->setObjectName(QStringLiteral("ViewUploadLog"));
     viewLog_->hide();
+    problems_ = new app::CProblemList(tr("Your slide show has been uploaded with 1 problem:"),
+                                      tr("Your slide show has been uploaded with %1 problems:"),
+                                      QString(), this);
+    problems_->setObjectName(QStringLiteral("UploadProblems"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
@@ -100,6 +105,7 @@ CDlgUpload::CDlgUpload(CAlbumProject& project, QWidget* parent)
     layout->addWidget(log_, 1);
     layout->addWidget(link_);
     layout->addWidget(viewLog_, 0, Qt::AlignLeft);
+    layout->addWidget(problems_, 1);
     layout->addWidget(stop_, 0, Qt::AlignRight);
 
     connect(stop_, &QPushButton::clicked, this, &CDlgUpload::StopUpload);
@@ -127,6 +133,7 @@ void CDlgUpload::StartUpload() {
     speed_->clear();
     link_->hide();
     viewLog_->hide();
+    problems_->SetProblems({});
     QWidget* host = parentWidget();
     // The template host packs its show; the packing runs on the upload worker.
     web::ShowPacker* packer = nullptr;
@@ -138,9 +145,9 @@ void CDlgUpload::StartUpload() {
     // The thumbnail and the archive are made by the worker: decoding a photo and packing a
     // show take their time, and Stop must work meanwhile.
     const CAlbumProject* project = &project_;
-    settings.prepare = [project, packer](std::vector<std::string>& files,
-                                         const web::UploadProgressCheck& progress,
-                                         std::string* failure) {
+    settings.prepare = [project, packer](
+                           std::vector<std::string>& files, std::vector<std::string>& problems,
+                           const web::UploadProgressCheck& progress, std::string* failure) {
         std::string why;
         files = web::MakeUploadFileList(
             *project,
@@ -151,7 +158,7 @@ void CDlgUpload::StartUpload() {
                 }
                 return packer->Pack(project->GetUploadZipPath(), progress, &why);
             },
-            failure);
+            failure, &problems);
         if (files.empty() && failure != nullptr && !why.empty()) *failure += "\n" + why;
         return !files.empty();
     };
@@ -173,6 +180,10 @@ void CDlgUpload::StartUpload() {
 
 void CDlgUpload::StopUpload() {
     if (job_) job_->Stop();
+}
+
+void CDlgUpload::SetRunProblems(const QStringList& problems) {
+    runProblems_ = problems;
 }
 
 void CDlgUpload::OnViewUploadLog() {
@@ -217,6 +228,14 @@ void CDlgUpload::Refresh() {
                        ? QString()
                        : QString::fromStdString(s.failure.empty() ? s.status : s.failure);
     }
+    // Links alone would pass for a whole show, uploaded whole.
+    QStringList problems;
+    if (s.outcome == web::UploadOutcome::Succeeded) {
+        problems = runProblems_;
+        for (const std::string& p : s.problems) problems << QString::fromStdString(p);
+        if (!s.logProblem.empty()) problems << QString::fromStdString(s.logProblem);
+    }
+    if (problems != problems_->Problems()) problems_->SetProblems(problems);
 }
 
 }  // namespace webui

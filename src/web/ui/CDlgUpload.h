@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,7 @@ class QPushButton;
 
 namespace app {
 class CHyperlinkCtrl;
+class CProblemList;
 class QtMessageSink;
 }  // namespace app
 
@@ -50,6 +52,9 @@ public:
     app::CHyperlinkCtrl* ResultLink() const { return link_; }
     QPushButton* StopButton() const { return stop_; }
     QPushButton* ViewLogButton() const { return viewLog_; }
+    // Under the links of a confirmed upload: what the show was made without and what the
+    // upload went without.
+    app::CProblemList* ProblemList() const { return problems_; }
     bool IsConnected() const;
     // What went wrong in the last upload; empty after a confirmed one.
     QString Failure() const { return failure_; }
@@ -60,6 +65,8 @@ public slots:
     // The host's Cancel and the Stop button.
     void StopUpload();
     void OnViewUploadLog();
+    // What the publish run that made the show left out; told again where the upload ends.
+    void SetRunProblems(const QStringList& problems);
 
 protected:
     bool event(QEvent* e) override;
@@ -80,6 +87,8 @@ private:
     app::CHyperlinkCtrl* link_ = nullptr;
     QPushButton* stop_ = nullptr;
     QPushButton* viewLog_ = nullptr;
+    app::CProblemList* problems_ = nullptr;
+    QStringList runProblems_;
     QString failure_;
 };
 

@@ -24,6 +24,7 @@
 #include "DriveGate.h"
 #include "FakePcmOutput.h"
 #include "MusicTestSupport.h"
+#include "audio/WaveOutPlayer.h"
 #include "disc/AudioCdRipper.h"
 #include "disc/AudioCdTracks.h"
 #include "disc/DriveManager.h"
@@ -124,6 +125,9 @@ void CheckAll(CDlgImportAudioCD& dialog) {
 class ImportAudioCdTest : public ::testing::Test {
 protected:
     void SetUp() override { env_.Set("SDL_AUDIODRIVER", "dummy"); }
+    // A device closes after its dialog has gone; the next test starts the sound system afresh
+    // with its own driver.
+    void TearDown() override { EXPECT_TRUE(CWaveOutPlayer::WaitForClosedDevices(20s)); }
     testsupport::ScopedTempFolder temp_{"importcd"};
     testsupport::ScopedEnv env_;
 };
@@ -372,6 +376,35 @@ TEST_F(ImportAudioCdTest, TheDialogWaitedForTheSoundServerWhenItWasMade) {
         ASSERT_EQ(threads.size(), 1u);
         EXPECT_NE(threads[0], std::this_thread::get_id());
     }
+}
+
+// Fault: closing the dialog after a track had played closed the sound device on the window
+// thread, which waited as long as the sound server took to let it go.
+TEST_F(ImportAudioCdTest, TheDialogWaitedForTheSoundServerWhenItClosed) {
+    const auto image = cdimage::MakeImage(temp_.Path(), {75});
+    auto card = audiotest::FakeSoundCard::Make(audiotest::FakeSoundCard::Mode::Instant);
+    audiotest::OpenWatchdog dog(card, 20s);
+    {
+        CDlgImportAudioCD dialog(nullptr, card->Factory());
+        dialog.SetDriveManager(ImageDrive(image.cue));
+        dialog.show();
+        ASSERT_TRUE(WaitForToc(dialog));
+        QTest::mouseClick(dialog.PlayButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return dialog.GetMode() == CDlgImportAudioCD::kIdle; }));
+        EXPECT_EQ(card->Played(), image.pcm[0]);
+        card->HoldCloses();
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+    }
+    EXPECT_FALSE(dog.Fired()) << "closing the dialog waited for the sound device";
+    ASSERT_TRUE(card->WaitUntil(
+        [](const audiotest::FakeSoundCard& c) { return c.CloseHeldLocked(); }, 20s));
+    card->ReleaseCloses();
+    ASSERT_TRUE(CWaveOutPlayer::WaitForClosedDevices(20s));
+    EXPECT_FALSE(card->IsOpen());
+    const auto threads = card->CloseThreads();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
 }
 
 // Stop only asks the play thread to end: the click returns while the drive still holds a read

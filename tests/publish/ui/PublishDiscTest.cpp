@@ -12,6 +12,7 @@
 #include "publish/ui/CDlgPublishHost.h"
 #include "publish/ui/CDlgPublishProgress.h"
 #include "publish/ui/CPanelOutput.h"
+#include "widgets/controls/ProblemList.h"
 #include "widgets/core/PageFactory.h"
 #include "widgets/core/UIDataManager.h"
 #include "widgets/core/WindowMessage.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,6 +29,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace publishuitest;
@@ -311,6 +314,64 @@ TEST_F(DiscPublishTest, TheImageRecorderWritesADiscThatXorrisoLists) {
     ASSERT_TRUE(fs::exists(image));
     const std::string listing = Shell("xorriso -indev '" + image + "' -ls / 2>/dev/null");
     EXPECT_NE(listing.find("Pictavo.html"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("myalbum.swf"), std::string::npos) << listing;
+}
+
+// Fault: a disc burned from a show made with problems (a music file that could not be read)
+// ended as "Disc has been created successfully!", the run's problems told nowhere.
+TEST_F(DiscPublishTest, ADiscOfAShowMadeWithProblemsWasCalledASuccess) {
+    ASSERT_TRUE(WaitUntil([&] { return burn->IsScanned(); }));
+    const std::string noise = dir / "noise.mp3";
+    std::ofstream(noise, std::ios::binary) << std::string(4096, '\x5a');
+    project.GetMusicList() = {noise};
+    const std::string image = dir / "show.iso";
+    burn->chooseImagePath = [image](const std::string&) { return std::optional(image); };
+    burn->RecorderCombo()->setCurrentIndex(burn->RecorderCombo()->count() - 1);
+    int result = -1;
+    bool stayed = false;
+    QString status;
+    QString headline;
+    QStringList shown;
+    publish->runHost = [&](QDialog& dialog) {
+        auto& host = dynamic_cast<publishui::CDlgPublishHost&>(dialog);
+        dialog.open();
+        EXPECT_TRUE(
+            WaitUntil([&] { return !dialog.isVisible() || host.CloseButton()->isEnabled(); },
+                      std::chrono::seconds(120)));
+        // The host stays on its last page to say what the disc's show lacks.
+        stayed = dialog.isVisible();
+        if (stayed) {
+            publishui::CDlgPublishProgress* page = host.ProgressPage();
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_FALSE(host.CancelButton()->isEnabled());
+            status = page->Status();
+            EXPECT_EQ(page->BarPos(), 100);
+            EXPECT_TRUE(page->ProblemList()->isVisible());
+            headline = page->ProblemList()->HeadlineText();
+            for (int i = 0; i < page->ProblemList()->List()->count(); ++i) {
+                shown << page->ProblemList()->List()->item(i)->text();
+            }
+            EXPECT_EQ(page->ProblemList()->List()->accessibleName(), headline);
+            Screenshot(&host, QStringLiteral("publish-host-disc-problems"));
+            QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+            EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+        }
+        result = dialog.result();
+        return result;
+    };
+    QTest::mouseClick(burn->StartButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return result != -1; }, std::chrono::seconds(120)));
+    EXPECT_EQ(result, QDialog::Accepted) << boxes.All().toStdString();
+    EXPECT_TRUE(stayed) << "the host closed without telling the run's problems";
+    EXPECT_EQ(status, QStringLiteral("Disc has been created."));
+    EXPECT_EQ(headline, QStringLiteral("Your slide show has been produced with 1 problem:"));
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::fromStdString(noise))) << shown[0].toStdString();
+    // The host told how the disc ended: no box calls it a full success afterwards.
+    EXPECT_FALSE(boxes.Any(QStringLiteral("Disc has been created successfully!")))
+        << boxes.All().toStdString();
+    ASSERT_TRUE(fs::exists(image));
+    const std::string listing = Shell("xorriso -indev '" + image + "' -ls / 2>/dev/null");
     EXPECT_NE(listing.find("myalbum.swf"), std::string::npos) << listing;
 }
 

@@ -17,12 +17,15 @@
 #include "web/ui/CDlgUpload.h"
 #include "web/ui/CNimbaloInfo.h"
 #include "web/ui/NimbaloID.h"
+#include "widgets/controls/HyperlinkCtrl.h"
+#include "widgets/controls/ProblemList.h"
 #include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/PageFactory.h"
 #include "widgets/core/UIDataManager.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -229,6 +232,45 @@ TEST_F(UploadHostTest, CancelDuringTheUploadAsksAndStopsIt) {
     EXPECT_EQ(service.FileRequests().size(), 1u);
     ASSERT_EQ(service.EndRequests().size(), 1u);
     EXPECT_EQ(service.EndRequests()[0].Field("action"), "canceled");
+}
+
+// Fault: an upload of a show made with problems (a music file that could not be read), sent
+// without its thumbnail, ended with its links alone, as if show and upload were whole.
+TEST_F(UploadHostTest, AnUploadOfAShowMadeWithProblemsEndedAsAWholeSuccess) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    const std::string noise = dir / "noise.mp3";
+    std::ofstream(noise, std::ios::binary) << std::string(4096, '\x5a');
+    project.GetMusicList() = {noise};
+    QString headline;
+    QStringList shown;
+    Publish([&](publishui::CDlgPublishHost& host) {
+        // The temporary folder's place is taken by a file: no thumbnail can be made.
+        fs::remove_all(dir / "temp");
+        std::ofstream(dir / "temp") << "not a folder";
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return host.CloseButton()->isEnabled(); }, std::chrono::seconds(60)));
+        webui::CDlgUpload* page = Upload(host);
+        EXPECT_TRUE(page->Failure().isEmpty()) << page->Failure().toStdString();
+        EXPECT_TRUE(page->ResultLink()->isVisible());
+        EXPECT_TRUE(page->ProblemList()->isVisible());
+        headline = page->ProblemList()->HeadlineText();
+        for (int i = 0; i < page->ProblemList()->List()->count(); ++i) {
+            shown << page->ProblemList()->List()->item(i)->text();
+        }
+        Screenshot(&host, QStringLiteral("publish-host-upload-problems"));
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(headline, QStringLiteral("Your slide show has been uploaded with 2 problems:"));
+    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::fromStdString(noise))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("thumbnail"))) << shown[1].toStdString();
+    // The album went without its thumbnail, and was confirmed.
+    const auto files = service.FileRequests();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parts.back().filename, "myalbum.swf");
+    ASSERT_EQ(service.EndRequests().size(), 1u);
+    EXPECT_EQ(service.EndRequests()[0].Field("action"), "finished");
 }
 
 TEST_F(UploadHostTest, ATemplateShowThatCannotBeZippedIsNotSentAndSaysWhy) {
