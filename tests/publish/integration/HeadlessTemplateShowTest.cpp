@@ -3,6 +3,7 @@
 #include "../../template/output/MiniTemplate.h"
 #include "../TempFolder.h"
 #include "Fixtures.h"
+#include "PromptFixtures.h"
 
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
@@ -16,41 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class Yes : public publish::PublishPrompt {
-public:
-    bool AskYesNo(const std::string&, const std::string&) override { return true; }
-    void ShowMessage(const std::string&, const std::string&) override {}
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    return all;
-}
-
-// The template library reads the test's program folder while the test runs.
-class OwnTemplateFolder {
-public:
-    explicit OwnTemplateFolder(const std::string& app)
-        : templates_(*GetThemeTemplateManager()),
-          app_(templates_.GetAppFolder()),
-          data_(templates_.GetUserDataFolder()) {
-        templates_.SetFolders(app, data_);
-        templates_.Clear();
-    }
-    ~OwnTemplateFolder() {
-        templates_.SetFolders(app_, data_);
-        templates_.Clear();
-    }
-    OwnTemplateFolder(const OwnTemplateFolder&) = delete;
-    OwnTemplateFolder& operator=(const OwnTemplateFolder&) = delete;
-
-private:
-    CThemeTemplateManager& templates_;
-    std::string app_;
-    std::string data_;
-};
 
 // Fault: the headless publish (the benchmarks, the desktop tests' publish tool) reported a
 // template show whose player movie was not copied, or whose configuration was not written, as
@@ -83,7 +49,7 @@ TEST(HeadlessTemplateShow, AShowWithoutItsMovieOrConfigurationWasReportedPublish
             fs::rename(app + "/template/players/mini.swf", app + "/template/players/real.swf");
             fs::create_symlink("real.swf", app + "/template/players/mini.swf");
         }
-        OwnTemplateFolder templates(app);
+        minitemplate::OwnTemplateFolder templates(app);
 
         const std::string base = dir.Folder() + "project" + std::to_string(run) + "/";
         fs::create_directories(base + "photos");
@@ -99,10 +65,10 @@ TEST(HeadlessTemplateShow, AShowWithoutItsMovieOrConfigurationWasReportedPublish
         }
         platform::RecordingMessageSink sink;
         platform::ManualResetEvent cancel;
-        Yes yes;
+        fixtures::AgreeingPrompt yes;
         const publish::HeadlessResult result =
             publish::PublishByThemeStyle(project, base + "out/", sink, cancel, yes);
-        const std::string problems = Joined(result.problems);
+        const std::string problems = fixtures::Joined(result.problems);
         if (c.told == nullptr) {
             EXPECT_TRUE(result.ok) << problems;
             EXPECT_TRUE(fs::is_regular_file(result.showFolder + "slides.xml")) << problems;

@@ -3,6 +3,7 @@
 #include "../TempFolder.h"
 #include "Fixtures.h"
 #include "MovieModel.h"
+#include "PromptFixtures.h"
 
 #include "document/AlbumProject.h"
 #include "platform/AtomicFile.h"
@@ -148,12 +149,6 @@ RunOutcome Publish(CAlbumProject& project, int threads = 0) {
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    return all;
-}
-
 }  // namespace
 
 // Fault: two runs sharing a temporary folder put each other's photos into their movies.
@@ -170,16 +165,16 @@ TEST(RobustPublish, TwoRunsSharingATempFolderKeepTheirOwnPhotos) {
     runA.SetRenderThreads(2);
 
     std::future<void> reached = sinkA.Reached();
-    ASSERT_TRUE(runA.Start(sinkA, cancelA)) << Joined(runA.Problems());
+    ASSERT_TRUE(runA.Start(sinkA, cancelA)) << fixtures::Joined(runA.Problems());
     // A has rendered its photos ahead and waits; B runs from start to end in between.
     ASSERT_EQ(reached.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    ASSERT_TRUE(runB.Start(sinkB, cancelB)) << Joined(runB.Problems());
+    ASSERT_TRUE(runB.Start(sinkB, cancelB)) << fixtures::Joined(runB.Problems());
     EXPECT_EQ(runB.Join(), 0);
     sinkA.Open();
     EXPECT_EQ(runA.Join(), 0);
 
-    EXPECT_TRUE(runA.Problems().empty()) << Joined(runA.Problems());
-    EXPECT_TRUE(runB.Problems().empty()) << Joined(runB.Problems());
+    EXPECT_TRUE(runA.Problems().empty()) << fixtures::Joined(runA.Problems());
+    EXPECT_TRUE(runB.Problems().empty()) << fixtures::Joined(runB.Problems());
     EXPECT_EQ(sinkA.Numbers().back(), static_cast<std::uint32_t>(WM_PUBLISH_DONE));
     EXPECT_EQ(sinkB.Numbers().back(), static_cast<std::uint32_t>(WM_PUBLISH_DONE));
     EXPECT_TRUE(HoldsPhotos(a.MoviePath(), 3, 0));
@@ -204,9 +199,9 @@ TEST(RobustPublish, UserFilesWithWorkingNamesInTheTempFolderSurvive) {
     platform::RecordingMessageSink sink;
     publish::ClassicPublishRun run(p.project);
     run.SetClipLoader(fixtures::LabelledClips());
-    ASSERT_TRUE(run.Start(sink, cancel)) << Joined(run.Problems());
+    ASSERT_TRUE(run.Start(sink, cancel)) << fixtures::Joined(run.Problems());
     EXPECT_EQ(run.Join(), 0);
-    EXPECT_TRUE(run.Problems().empty()) << Joined(run.Problems());
+    EXPECT_TRUE(run.Problems().empty()) << fixtures::Joined(run.Problems());
     EXPECT_TRUE(HoldsPhotos(p.MoviePath(), 2, 0));
 
     for (const std::string& n : names) {
@@ -237,7 +232,7 @@ TEST(RobustPublish, HugePicturesAreDecodedOneAtATime) {
     const RunOutcome out = Publish(p.project, 4);
     budget.SetCapacity(saved);
     EXPECT_EQ(out.result, 0);
-    EXPECT_TRUE(out.problems.empty()) << Joined(out.problems);
+    EXPECT_TRUE(out.problems.empty()) << fixtures::Joined(out.problems);
     EXPECT_TRUE(HoldsPhotos(p.MoviePath(), 4, 0));
     EXPECT_EQ(budget.PeakLeases(), 1);
     EXPECT_GE(budget.PeakInUse(), std::uint64_t{700} * 500 * 3);
@@ -279,7 +274,7 @@ TEST(RobustPublish, PictureBeyondThePixelLimitIsRefusedWithTheReason) {
     ASSERT_FALSE(out.problems.empty());
     EXPECT_NE(out.problems[0].find(huge + ": the picture has 400 megapixels (20000 x 20000)"),
               std::string::npos)
-        << Joined(out.problems);
+        << fixtures::Joined(out.problems);
     EXPECT_EQ(out.numbers.back(), static_cast<std::uint32_t>(WM_PUBLISH_STOPPED));
 }
 
@@ -298,7 +293,7 @@ TEST(RobustPublish, FailureMessagesNameTheFileAndTheCause) {
         auto m = std::find_if(out.problems.begin(), out.problems.end(), [&](const std::string& t) {
             return t.rfind("Cannot render the photo " + bad + " into ", 0) == 0;
         });
-        ASSERT_NE(m, out.problems.end()) << Joined(out.problems);
+        ASSERT_NE(m, out.problems.end()) << fixtures::Joined(out.problems);
         EXPECT_NE(m->find(bad + ": the file is not an image of a supported format"),
                   std::string::npos)
             << *m;
@@ -310,7 +305,7 @@ TEST(RobustPublish, FailureMessagesNameTheFileAndTheCause) {
         const RunOutcome out = Publish(p.project);
         ASSERT_FALSE(out.problems.empty());
         EXPECT_NE(out.problems[0].find("cannot open " + gone + ": No such file"), std::string::npos)
-            << Joined(out.problems);
+            << fixtures::Joined(out.problems);
     }
     {
         Project p(dir, "title", 1, 0);
@@ -350,7 +345,7 @@ TEST(RobustPublish, PartialMovieIsConsistentWithThePhotosItHolds) {
     ASSERT_FALSE(stopped.problems.empty());
     EXPECT_EQ(stopped.numbers.back(), static_cast<std::uint32_t>(WM_PUBLISH_STOPPED));
     const RunOutcome done = Publish(good.project);
-    ASSERT_TRUE(done.problems.empty()) << Joined(done.problems);
+    ASSERT_TRUE(done.problems.empty()) << fixtures::Joined(done.problems);
 
     std::string error;
     auto partial = ReadMovie(failing.MoviePath(), &error);
@@ -402,17 +397,13 @@ TEST(RobustPublish, HeadlessPublishReportsPhotosLeftOutAtLoad) {
     loaded.SetTempFolder(dir.Folder() + "shared-temp");
     platform::ManualResetEvent cancel;
     platform::RecordingMessageSink sink;
-    class Yes : public publish::PublishPrompt {
-    public:
-        bool AskYesNo(const std::string&, const std::string&) override { return true; }
-        void ShowMessage(const std::string&, const std::string&) override {}
-    } yes;
+    fixtures::AgreeingPrompt yes;
     const publish::HeadlessResult result =
         publish::PublishByThemeStyle(loaded, dir.Folder() + "headless-out", sink, cancel, yes);
-    EXPECT_TRUE(result.ok) << Joined(result.problems);
+    EXPECT_TRUE(result.ok) << fixtures::Joined(result.problems);
     ASSERT_FALSE(result.problems.empty());
     EXPECT_NE(result.problems[0].find("The photo " + longPath + " was left out"), std::string::npos)
-        << Joined(result.problems);
+        << fixtures::Joined(result.problems);
     EXPECT_TRUE(HoldsPhotos(dir.Folder() + "headless-out/show.swf", 1, 0));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Folder() + "shared-temp"));
 }

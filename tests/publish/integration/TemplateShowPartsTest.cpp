@@ -4,6 +4,7 @@
 // configuration does not name what the show does not have.
 #include "../TempFolder.h"
 #include "ImageFixtures.h"
+#include "PromptFixtures.h"
 
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
@@ -21,18 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class Yes : public publish::PublishPrompt {
-public:
-    bool AskYesNo(const std::string&, const std::string&) override { return true; }
-    void ShowMessage(const std::string&, const std::string&) override {}
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    return all;
-}
 
 CThemeTemplateItem* FindByXmlName(CThemeTemplateItem* item, const std::string& name) {
     if (item->xml_name == name && item->GetSubItemCount() == 0) return item;
@@ -102,7 +91,7 @@ protected:
             << "the opened project lost its background";
         platform::RecordingMessageSink sink;
         platform::ManualResetEvent cancel;
-        Yes yes;
+        fixtures::AgreeingPrompt yes;
         return publish::PublishByThemeStyle(project, base + "out/", sink, cancel, yes);
     }
 
@@ -141,8 +130,8 @@ TEST_P(BackgroundKinds, BackgroundOfAKindThePlayerCannotLoadWasDropped) {
     ASSERT_TRUE(platform::WriteFileAtomically(picture, GetParam().write(quadrants)));
 
     const publish::HeadlessResult r = PublishWithBackground(picture);
-    ASSERT_TRUE(r.ok) << Joined(r.problems);
-    EXPECT_TRUE(r.problems.empty()) << Joined(r.problems);
+    ASSERT_TRUE(r.ok) << fixtures::Joined(r.problems);
+    EXPECT_TRUE(r.problems.empty()) << fixtures::Joined(r.problems);
 
     // The configuration names a JPEG in the resource folder, where the player loads it from.
     const CThemeTemplateItem_Root& root = *GetThemeTemplateManager()->GetRoot();
@@ -192,8 +181,8 @@ TEST_F(TemplateShowPartsTest, BackgroundThatCannotBeUsedWasDroppedWithoutAWord) 
             ASSERT_TRUE(platform::WriteFileAtomically(picture, c.content));
         }
         const publish::HeadlessResult r = PublishWithBackground(picture);
-        ASSERT_TRUE(r.ok) << Joined(r.problems);
-        ASSERT_EQ(r.problems.size(), 1u) << Joined(r.problems);
+        ASSERT_TRUE(r.ok) << fixtures::Joined(r.problems);
+        ASSERT_EQ(r.problems.size(), 1u) << fixtures::Joined(r.problems);
         EXPECT_EQ(r.problems[0].rfind("The background picture " + dir / c.why, 0), 0u)
             << r.problems[0];
         const CThemeTemplateItem_Root& root = *GetThemeTemplateManager()->GetRoot();
@@ -207,8 +196,8 @@ TEST_F(TemplateShowPartsTest, JpegBackgroundIsCopiedAsItIs) {
     const std::string jpeg = fixtures::Jpeg(fixtures::Quadrants(64, 32), 90);
     ASSERT_TRUE(platform::WriteFileAtomically(picture, jpeg));
     const publish::HeadlessResult r = PublishWithBackground(picture);
-    ASSERT_TRUE(r.ok) << Joined(r.problems);
-    EXPECT_TRUE(r.problems.empty()) << Joined(r.problems);
+    ASSERT_TRUE(r.ok) << fixtures::Joined(r.problems);
+    EXPECT_TRUE(r.problems.empty()) << fixtures::Joined(r.problems);
     const CThemeTemplateItem_Root& root = *GetThemeTemplateManager()->GetRoot();
     EXPECT_EQ(ConfigAttribute(r.showFolder + root.GetXmlConfigFile(), "backImage"), "paper.jpg");
     EXPECT_EQ(fixtures::ReadFile(r.showFolder + root.GetOutputResFolder() + "/paper.jpg"), jpeg);
@@ -220,8 +209,8 @@ TEST_F(TemplateShowPartsTest, UnreadableMusicWasNamedByTheConfiguration) {
     const std::string noise = dir / "noise.mp3";
     ASSERT_TRUE(platform::WriteFileAtomically(noise, std::string(4096, '\x5a')));
     const publish::HeadlessResult r = PublishWithBackground("", {noise});
-    ASSERT_TRUE(r.ok) << Joined(r.problems);
-    ASSERT_EQ(r.problems.size(), 1u) << Joined(r.problems);
+    ASSERT_TRUE(r.ok) << fixtures::Joined(r.problems);
+    ASSERT_EQ(r.problems.size(), 1u) << fixtures::Joined(r.problems);
     EXPECT_EQ(r.problems[0], "The music file " + noise + " cannot be read; it was left out.");
     CThemeTemplateItem_Root& root = *GetThemeTemplateManager()->GetRoot();
     const std::string config = r.showFolder + root.GetXmlConfigFile();

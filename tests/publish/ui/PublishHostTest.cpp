@@ -42,29 +42,6 @@ struct Completion {
     QString failure;
 };
 
-// Points the program's template library at a program folder of the test's own while it lives.
-class OwnTemplateFolder {
-public:
-    explicit OwnTemplateFolder(const std::string& app)
-        : templates_(*GetThemeTemplateManager()),
-          app_(templates_.GetAppFolder()),
-          data_(templates_.GetUserDataFolder()) {
-        templates_.SetFolders(app, data_);
-        templates_.Clear();
-    }
-    ~OwnTemplateFolder() {
-        templates_.SetFolders(app_, data_);
-        templates_.Clear();
-    }
-    OwnTemplateFolder(const OwnTemplateFolder&) = delete;
-    OwnTemplateFolder& operator=(const OwnTemplateFolder&) = delete;
-
-private:
-    CThemeTemplateManager& templates_;
-    std::string app_;
-    std::string data_;
-};
-
 class PublishHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,7 +192,7 @@ TEST_F(PublishHostTest, AShowWithoutItsMovieOrConfigurationWasCompleted) {
         // The show's web player comes from the program's own folder.
         fs::create_directory_symlink(GetThemeTemplateManager()->GetAppFolder() + "/ruffle",
                                      app + "/ruffle");
-        OwnTemplateFolder templates(app);
+        minitemplate::OwnTemplateFolder templates(app);
 
         FillProject(project, dir, 2);
         project.SetOutputFolder(dir / ("out" + std::to_string(run)));

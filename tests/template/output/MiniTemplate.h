@@ -2,6 +2,8 @@
 
 // A program folder with one small template, made by the tests that use it.
 
+#include "document/template/ThemeTemplateManager.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,5 +74,28 @@ inline std::string FixedStyleSheet() {
     return R"(        <fixed_file id="0" file_base="template/common/styles.css"/>
 )";
 }
+
+// Points the program's template library at a program folder of the test's own while it lives.
+class OwnTemplateFolder {
+public:
+    explicit OwnTemplateFolder(const std::string& app)
+        : templates_(*GetThemeTemplateManager()),
+          app_(templates_.GetAppFolder()),
+          data_(templates_.GetUserDataFolder()) {
+        templates_.SetFolders(app, data_);
+        templates_.Clear();
+    }
+    ~OwnTemplateFolder() {
+        templates_.SetFolders(app_, data_);
+        templates_.Clear();
+    }
+    OwnTemplateFolder(const OwnTemplateFolder&) = delete;
+    OwnTemplateFolder& operator=(const OwnTemplateFolder&) = delete;
+
+private:
+    CThemeTemplateManager& templates_;
+    std::string app_;
+    std::string data_;
+};
 
 }  // namespace minitemplate
