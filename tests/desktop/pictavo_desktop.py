@@ -797,3 +797,17 @@ def play_until_the_first_photo_is_caught(play_once, shot, want, tolerance, plays
         print(f"the screenshot shows {centre}, not the first photo's {want} ({timing})",
               flush=True)
     raise AssertionError(f"no play showed the first photo's colour {want}: {seen}")
+
+
+def write_wav(path, seconds):
+    """A 16-bit stereo 44.1 kHz WAV of a quiet sawtooth."""
+    frames = int(seconds * 44100)
+    data = bytearray()
+    for i in range(frames):
+        v = ((i % 200) - 100) * 60
+        data += struct.pack("<hh", v, -v)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" + struct.pack("<I", len(data))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + bytes(data))

@@ -5,26 +5,11 @@ in the project file; then "Get Music From Audio CD" on a machine without a drive
 with one clear message and the window keeps working."""
 
 import os
-import struct
 import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictavo_desktop as pd  # noqa: E402
-
-
-def write_wav(path, seconds):
-    """A 16-bit stereo 44.1 kHz WAV of a quiet sawtooth."""
-    frames = int(seconds * 44100)
-    data = bytearray()
-    for i in range(frames):
-        v = ((i % 200) - 100) * 60
-        data += struct.pack("<hh", v, -v)
-    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
-        "<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" + struct.pack("<I", len(data))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(header + bytes(data))
 
 
 def project_music(path):
@@ -37,7 +22,7 @@ def main():
         home = desktop.home
         photo = pd.make_photos(os.path.join(home, "photos"), ["one.jpg"])[0]
         song = os.path.join(home, "Music", "Evening Walk.wav")
-        write_wav(song, 7)
+        pd.write_wav(song, 7)
         project = os.path.join(home, "show.ptv")
         pd.write_project(project, [photo])
 

@@ -6,7 +6,6 @@ File > New: the save question appears (Cancel keeps the project); the same three
 File > New and Yes: the saved file holds them, and the window shows a new project."""
 
 import os
-import struct
 import sys
 import xml.etree.ElementTree as ET
 
@@ -17,20 +16,6 @@ THEME_STEP = "2 Theme Style, music, settings"
 SAVE_QUESTION = "Project file was modified, do you want to save current project file?"
 FIRST = {"title": "Summer at the lake", "theme": "Sunflower", "song": "Evening Walk.wav"}
 SECOND = {"title": "Autumn in the hills", "theme": "Film", "song": "Morning Swim.wav"}
-
-
-def write_wav(path, seconds):
-    """A 16-bit stereo 44.1 kHz WAV of a quiet sawtooth."""
-    frames = int(seconds * 44100)
-    data = bytearray()
-    for i in range(frames):
-        v = ((i % 200) - 100) * 60
-        data += struct.pack("<hh", v, -v)
-    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
-        "<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" + struct.pack("<I", len(data))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(header + bytes(data))
 
 
 def catalogue_row(name):
@@ -93,7 +78,7 @@ def main():
         songs = {}
         for edits in (FIRST, SECOND):
             songs[edits["song"]] = os.path.join(home, "Music", edits["song"])
-            write_wav(songs[edits["song"]], 7)
+            pd.write_wav(songs[edits["song"]], 7)
             assert catalogue_row(edits["theme"]) != 0
 
         program = desktop.start_program()
