@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TemplateItemLookup.h"
 #include "ShellTestSupport.h"
 #include "app/OrbaliaDialog.h"
 #include "app/PanelWorkspace.h"
@@ -381,15 +382,6 @@ TEST(UnsavedEditsTest, WaysOutEndTheOpenEditBeforeStoring) {
     p.Finish();
 }
 
-CThemeTemplateItem* FindItem(CThemeTemplateItem* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->display_name == name && node->GetSubItemCount() == 0) return node;
-    for (int i = 0; i < node->GetSubItemCount(); ++i) {
-        if (CThemeTemplateItem* found = FindItem(node->GetSubItem(i), name)) return found;
-    }
-    return nullptr;
-}
-
 // With template themes, a value typed into the property editor and not yet confirmed (the
 // keyboard still in it) reaches the saved file whichever way the user leaves.
 TEST(UnsavedEditsTest, AnEditStillOpenInThePropertyEditorIsSaved) {
@@ -408,7 +400,8 @@ TEST(UnsavedEditsTest, AnEditStillOpenInThePropertyEditorIsSaved) {
         ASSERT_NE(oper, nullptr);
         ASSERT_NE(editor, nullptr);
         oper->ShowPropertyPanel();
-        CThemeTemplateItem* item = FindItem(GetThemeTemplateManager()->GetRoot(), "Tagline");
+        CThemeTemplateItem* item =
+            testsupport::FindLeafByDisplayName(GetThemeTemplateManager()->GetRoot(), "Tagline");
         ASSERT_NE(item, nullptr);
         steps::CThemeTemplatePropWnd* grid = nullptr;
         QModelIndex cell;

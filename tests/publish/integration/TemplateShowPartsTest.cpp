@@ -2,6 +2,7 @@
 // background dialog offers reaches the show in a form its player loads, named by the show's
 // configuration; a picture or a music file that cannot be used is reported by the run, and the
 // configuration does not name what the show does not have.
+#include "../../support/TemplateItemLookup.h"
 #include "../TempFolder.h"
 #include "ImageFixtures.h"
 #include "PromptFixtures.h"
@@ -22,14 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-CThemeTemplateItem* FindByXmlName(CThemeTemplateItem* item, const std::string& name) {
-    if (item->xml_name == name && item->GetSubItemCount() == 0) return item;
-    for (int i = 0; i < item->GetSubItemCount(); ++i) {
-        if (CThemeTemplateItem* found = FindByXmlName(item->GetSubItem(i), name)) return found;
-    }
-    return nullptr;
-}
 
 // The value of `attribute` wherever the configuration has it; empty when it has none.
 std::string ConfigAttribute(const std::string& config, const std::string& attribute) {
@@ -72,7 +65,8 @@ protected:
         CThemeTemplateManager& templates = *GetThemeTemplateManager();
         EXPECT_TRUE(templates.SelectTemplateByPaths(made.strXmlFile, made.strXmlPath,
                                                     made.strPresetXmlFile, made.strPresetXmlPath));
-        CThemeTemplateItem* background = FindByXmlName(templates.GetRoot(), "backImage");
+        CThemeTemplateItem* background =
+            testsupport::FindLeafByXmlName(templates.GetRoot(), "backImage");
         EXPECT_NE(background, nullptr);
         if (background == nullptr) return {};
         EXPECT_EQ(background->item_category, 70u);
@@ -87,7 +81,8 @@ protected:
         templates.SetFolders(GetAppFolder(), dir / "data");
         EXPECT_TRUE(templates.LoadTemplateClasses());
         EXPECT_EQ(project.LoadFromFile(ptv, &error), 1) << error;
-        EXPECT_EQ(FindByXmlName(templates.GetRoot(), "backImage")->GetValueText(), shown)
+        EXPECT_EQ(testsupport::FindLeafByXmlName(templates.GetRoot(), "backImage")->GetValueText(),
+                  shown)
             << "the opened project lost its background";
         platform::RecordingMessageSink sink;
         platform::ManualResetEvent cancel;

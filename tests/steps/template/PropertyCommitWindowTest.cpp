@@ -2,6 +2,7 @@
 // when the focus leaves it for another control of the window, and when the editor is told to
 // end the active edit (as Save, Exit, Publish and step changes do). Typing itself follows the
 // item's style bit 2.
+#include "../../support/TemplateItemLookup.h"
 #include "TemplateStepFixtures.h"
 
 #include "document/AlbumProject.h"
@@ -23,15 +24,6 @@
 using namespace steps;
 
 namespace {
-
-CThemeTemplateItem* FindItem(CThemeTemplateItem* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->display_name == name && node->GetSubItemCount() == 0) return node;
-    for (int i = 0; i < node->GetSubItemCount(); ++i) {
-        if (CThemeTemplateItem* found = FindItem(node->GetSubItem(i), name)) return found;
-    }
-    return nullptr;
-}
 
 // One property of the gallery's first template per editor kind, what is typed into it, what
 // the grid shows afterwards and the item's value as text.
@@ -70,7 +62,7 @@ protected:
     }
 
     CThemeTemplateItem* Item(const char* name) const {
-        return FindItem(env.Manager().GetRoot(), name);
+        return testsupport::FindLeafByDisplayName(env.Manager().GetRoot(), name);
     }
 
     // The grid that shows the item, and the item's value cell on it.
