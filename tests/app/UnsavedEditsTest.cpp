@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/RecordingProjectPage.h"
 #include "../support/TemplateItemLookup.h"
 #include "ShellTestSupport.h"
 #include "app/OrbaliaDialog.h"
@@ -312,26 +313,13 @@ TEST(UnsavedEditsTest, AMissingPageIsToldAndStopsTheWayOut) {
     p.Finish();
 }
 
-// Stands in for the template property window, recording the calls it gets in order.
-class RecordingPage : public QWidget, public app::IProjectPage {
-public:
-    explicit RecordingPage(QWidget* parent) : QWidget(parent) {
-        app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CThemeTemplateManagerUIWnd"),
-                                                    this);
-    }
-    void LoadPageFromProject() override { calls << QStringLiteral("load"); }
-    void StorePageToProject() override { calls << QStringLiteral("store"); }
-    void EndPageEdit() override { calls << QStringLiteral("end"); }
-    QStringList calls;
-};
-
 // Save, Save As, Exit, New, a step change and Publish Now! end the property window's open edit
 // before they store it (the template style stores that window).
 TEST(UnsavedEditsTest, WaysOutEndTheOpenEditBeforeStoring) {
     ThemeStepProject p;
     ASSERT_TRUE(p.Start());
     GetAlbumProject().SetThemeStyle(1);
-    auto* probe = new RecordingPage(p.window);
+    auto* probe = new testsupport::RecordingProjectPage(p.window);
     QStringList told;
     app::SetMessageBoxHook([&told](QWidget*, QMessageBox::Icon, const QString&, const QString& text,
                                    QMessageBox::StandardButtons) {

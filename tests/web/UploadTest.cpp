@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -49,6 +50,17 @@ bool IsValidUtf8(const std::string& text) {
         const std::size_t n = platform::Utf8SequenceLength(text, i);
         if (n == 0) return false;
         i += n;
+    }
+    return true;
+}
+
+// Waits for something the upload's worker or the service does; false if it never comes.
+bool Eventually(const std::function<bool()>& done,
+                std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }
@@ -242,9 +254,7 @@ TEST_F(UploadTest, StopDuringTheFirstFileSendsCanceledAndNothingMore) {
     service.onFileRequest = [&](int) { arrived = true; };
     CUploadJob job(Settings({Write("a.jpg", "a"), Write("b.swf", "b")}), page, host, prompt);
     ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
-    for (int i = 0; i < 500 && !arrived; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(Eventually([&] { return arrived.load(); }));
     EXPECT_TRUE(job.IsConnected());
     EXPECT_FALSE(job.CanClose());
     const auto stopped = std::chrono::steady_clock::now();
@@ -262,9 +272,7 @@ TEST_F(UploadTest, StopDuringTheFirstFileSendsCanceledAndNothingMore) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].Field("action"), "canceled");
     // The held first request is recorded once released; the second file never went out.
-    for (int i = 0; i < 100 && service.FileRequests().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(Eventually([&] { return !service.FileRequests().empty(); }));
     EXPECT_LE(service.FileRequests().size(), 1u);
     for (const auto& r : service.FileRequests()) EXPECT_EQ(r.parts[2].filename, "a.jpg");
 }
@@ -648,9 +656,7 @@ TEST(UploadStop, DuringTheEndRequestCancelsTheUpload) {
     }
     EXPECT_EQ(job.Snapshot().outcome, UploadOutcome::Canceled);
     EXPECT_FALSE(platform::RegularFileExists(temp / "upload.html"));
-    for (int i = 0; i < 100 && service.EndRequests().size() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Eventually([&] { return service.EndRequests().size() >= 2; });
     const auto ends = service.EndRequests();
     ASSERT_EQ(ends.size(), 2u);
     std::vector<std::string> actions{ends[0].Field("action"), ends[1].Field("action")};
@@ -694,9 +700,7 @@ TEST_F(UploadTest, StopEndsPromptlyWhenTheServiceNeverAnswersTheStopNotice) {
     settings.stallTimeout = std::chrono::seconds(60);
     CUploadJob job(settings, page, host, prompt);
     ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
-    for (int i = 0; i < 1000 && !arrived; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(Eventually([&] { return arrived.load(); }));
     job.Stop();
     // The notice waits a few seconds at most: far below the minute of the stall time.
     ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(30)));
@@ -720,9 +724,7 @@ TEST_F(UploadTest, AnAnsweredStopNoticeIsLogged) {
     service.onFileRequest = [&](int) { arrived = true; };
     CUploadJob job(Settings({Write("a.jpg", "a")}), page, host, prompt);
     ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
-    for (int i = 0; i < 1000 && !arrived; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(Eventually([&] { return arrived.load(); }));
     job.Stop();
     ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(30)));
     job.Join();
@@ -751,9 +753,7 @@ TEST_F(UploadTest, StopWhileTheFilesAreMadeSendsNothing) {
     };
     CUploadJob job(settings, page, host, prompt);
     ASSERT_EQ(job.Start(), CUploadJob::StartResult::Started);
-    for (int i = 0; i < 1000 && !preparing; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(preparing);
+    ASSERT_TRUE(Eventually([&] { return preparing.load(); }));
     EXPECT_EQ(job.Snapshot().status, web::kTextPacking);
     job.Stop();
     ASSERT_TRUE(host.WaitFor(web::WM_UPLOAD_FINISHED, std::chrono::seconds(10)));

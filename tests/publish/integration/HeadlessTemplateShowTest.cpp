@@ -40,15 +40,9 @@ TEST(HeadlessTemplateShow, AShowWithoutItsMovieOrConfigurationWasReportedPublish
         const std::string app = dir.Folder() + "app" + std::to_string(++run);
         std::string profile = minitemplate::Profile(minitemplate::FixedStyleSheet(),
                                                     minitemplate::StandardItems(), 1);
-        if (c.configFolder) {
-            const std::string from = "xml_config_file=\"slides.xml\"";
-            profile.replace(profile.find(from), from.size(), "xml_config_file=\"slides\"");
-        }
+        if (c.configFolder) minitemplate::NameConfigurationLikeTheSlidesFolder(profile);
         minitemplate::WriteTemplate(app, profile);
-        if (c.linkedPlayer) {
-            fs::rename(app + "/template/players/mini.swf", app + "/template/players/real.swf");
-            fs::create_symlink("real.swf", app + "/template/players/mini.swf");
-        }
+        if (c.linkedPlayer) minitemplate::LinkThePlayerMovie(app);
         minitemplate::OwnTemplateFolder templates(app);
 
         const std::string base = dir.Folder() + "project" + std::to_string(run) + "/";

@@ -180,15 +180,9 @@ TEST_F(PublishHostTest, AShowWithoutItsMovieOrConfigurationWasCompleted) {
                       "        <fixed_file id=\"1\" file_base=\"template/common/gone.css\"/>\n"
                 : minitemplate::FixedStyleSheet(),
             minitemplate::StandardItems(), c.missingFixed ? 2 : 1);
-        if (c.configFolder) {
-            const std::string from = "xml_config_file=\"slides.xml\"";
-            profile.replace(profile.find(from), from.size(), "xml_config_file=\"slides\"");
-        }
+        if (c.configFolder) minitemplate::NameConfigurationLikeTheSlidesFolder(profile);
         minitemplate::WriteTemplate(app, profile);
-        if (c.linkedPlayer) {
-            fs::rename(app + "/template/players/mini.swf", app + "/template/players/real.swf");
-            fs::create_symlink("real.swf", app + "/template/players/mini.swf");
-        }
+        if (c.linkedPlayer) minitemplate::LinkThePlayerMovie(app);
         // The show's web player comes from the program's own folder.
         fs::create_directory_symlink(GetThemeTemplateManager()->GetAppFolder() + "/ruffle",
                                      app + "/ruffle");

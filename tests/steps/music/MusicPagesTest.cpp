@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "../../support/RecordingProjectPage.h"
 #include "../../support/ScopedTemp.h"
 #include "AudioCdImage.h"
 #include "MusicTestSupport.h"
@@ -221,26 +222,13 @@ TEST_F(MusicPagesTest, TheTwoPagesStayEqualAcrossAStyleSwitch) {
     EXPECT_EQ(project_->GetMusicList(), (std::vector<std::string>{Music("a.wav"), Music("c.wav")}));
 }
 
-// Stands in for the template property window, recording the calls it gets.
-class RecordingPage : public QWidget, public app::IProjectPage {
-public:
-    RecordingPage() {
-        app::GetUIDataManager().RegisterProjectPage(QStringLiteral("CThemeTemplateManagerUIWnd"),
-                                                    this);
-    }
-    void LoadPageFromProject() override { calls << QStringLiteral("load"); }
-    void StorePageToProject() override { calls << QStringLiteral("store"); }
-    void EndPageEdit() override { calls << QStringLiteral("end"); }
-    QStringList calls;
-};
-
 // Both pages are the shell's project pages under their names, copy the list through that
 // interface, and leave the registry with their window; the template-style page ends the
 // property window's open edit before a command.
 TEST_F(MusicPagesTest, BothPagesAreProjectPagesAndLeaveTheRegistryWithTheirWindow) {
     for (const char* n : {"a.wav", "b.wav"}) WriteToneWav(Music(n), 7.0);
     project_->GetMusicList() = {Music("a.wav"), Music("b.wav")};
-    RecordingPage properties;
+    testsupport::RecordingProjectPage properties;
     {
         CDialogThemeMusic classic(*project_);
         CDialogStepThemeNewBkMusic modern(*project_);

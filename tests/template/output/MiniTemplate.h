@@ -75,6 +75,18 @@ inline std::string FixedStyleSheet() {
 )";
 }
 
+// Names the configuration like the slides' folder, so that it cannot be written.
+inline void NameConfigurationLikeTheSlidesFolder(std::string& profile) {
+    const std::string from = "xml_config_file=\"slides.xml\"";
+    profile.replace(profile.find(from), from.size(), "xml_config_file=\"slides\"");
+}
+
+// Makes the written template's player movie a symbolic link, which is never copied.
+inline void LinkThePlayerMovie(const std::string& app) {
+    std::filesystem::rename(app + "/template/players/mini.swf", app + "/template/players/real.swf");
+    std::filesystem::create_symlink("real.swf", app + "/template/players/mini.swf");
+}
+
 // Points the program's template library at a program folder of the test's own while it lives.
 class OwnTemplateFolder {
 public:
