@@ -169,10 +169,11 @@ HeadlessResult PublishTemplate(CAlbumProject& project, platform::MessageSink& si
         result.problems.push_back("The publish run was stopped.");
         return result;
     }
-    // As in the publish window: without these two files the folder holds no show that plays.
+    // As in the publish window: without these files the folder holds no show that plays.
     if (!job.WroteShow()) {
         result.problems.push_back(
-            "The slide show was not made: its player movie or its configuration is missing.");
+            "The slide show was not made: its player movie, its configuration or a page is "
+            "missing.");
         return result;
     }
     result.ok = true;

@@ -383,14 +383,25 @@ void CHtmlTemplateEngine::SetVariables() {
     SetVariable("MainSWF", swf.empty() ? root->GetSwfFile() : swf);
 }
 
-bool CHtmlTemplateEngine::Render(const std::string& templatePath, const std::string& pagePath) {
+bool CHtmlTemplateEngine::Render(const std::string& templatePath, const std::string& pagePath,
+                                 std::string* why) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(templatePath, ec)) return false;
+    if (!std::filesystem::is_regular_file(templatePath, ec)) {
+        return fail("the page template is missing: " + templatePath);
+    }
     SetVariables();
-    std::string text;
-    if (!platform::ReadWholeFile(templatePath, text)) return true;
+    std::string text, error;
+    if (!platform::ReadWholeFile(templatePath, text, &error)) {
+        return fail(error);
+    }
     const std::string page = RenderText(text);
-    platform::WriteFileAtomically(pagePath, platform::AnsiToUtf8(page));
+    if (!platform::WriteFileAtomically(pagePath, platform::AnsiToUtf8(page), &error)) {
+        return fail(error);
+    }
     return true;
 }
 

@@ -47,10 +47,12 @@ public:
     // The manager's tree gives the template's values; null gives only the fixed variables.
     explicit CHtmlTemplateEngine(CThemeTemplateManager* manager);
 
-    // Renders the page template into the page. False, writing nothing, when the template does
-    // not exist; true otherwise (a template or page that cannot be read or written gives no
-    // page).
-    bool Render(const std::string& templatePath, const std::string& pagePath);
+    // Renders the page template into the page. False, with the reason in `why` (lower case, to
+    // follow a sentence of the caller's), when the page was not written: the template does not
+    // exist or cannot be read (nothing is written then), or the page cannot be written (an older
+    // page stays as it was).
+    bool Render(const std::string& templatePath, const std::string& pagePath,
+                std::string* why = nullptr);
 
     // The page for a template text, with the variables as they are set now.
     std::string RenderText(std::string_view text);

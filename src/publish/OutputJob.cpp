@@ -132,6 +132,7 @@ int COutputJob::Start(const COutputJobParams& params) {
         problems_.clear();
         wroteMovie_ = false;
         wroteConfig_ = false;
+        pageFailed_ = false;
     }
     thread_ = std::thread([this] { ThreadProc(); });
     return 1;
@@ -156,7 +157,7 @@ std::vector<std::string> COutputJob::Problems() const {
 
 bool COutputJob::WroteShow() const {
     std::lock_guard lock(mutex_);
-    return wroteMovie_ && wroteConfig_;
+    return wroteMovie_ && wroteConfig_ && !pageFailed_;
 }
 
 void COutputJob::Problem(std::string text) {
@@ -264,18 +265,24 @@ void COutputJob::CopySwfAndPages() {
 
     const std::string htmlName =
         PlainName(root.GetOutputHtmlName().empty() ? root.GetHtmlFile() : root.GetOutputHtmlName());
-    if (!htmlName.empty()) {
-        CHtmlTemplateEngine engine(&templates);
-        if (!engine.Render(templates.GetHttPath(), folder_ + htmlName)) {
-            Problem("The template's page template is missing: " + templates.GetHttPath());
-        }
-    }
     const std::string auxName = PlainName(root.GetAuxHtmlFile());
+    struct Page {
+        std::string name, templatePath;
+    };
+    std::vector<Page> pages;
+    if (!htmlName.empty()) pages.push_back({htmlName, templates.GetHttPath()});
     if (!auxName.empty() && !root.GetAuxHttFile().empty()) {
+        pages.push_back({auxName, root.GetAuxHttPath()});
+    }
+    for (const Page& page : pages) {
         CHtmlTemplateEngine engine(&templates);
-        if (!engine.Render(root.GetAuxHttPath(), folder_ + auxName)) {
-            Problem("The template's second page template is missing: " + root.GetAuxHttPath());
-        }
+        std::string why;
+        if (engine.Render(page.templatePath, folder_ + page.name, &why)) continue;
+        // The show is opened through its pages: one that is missing is a show that fails.
+        Problem("The page " + page.name + " was not written: " + why);
+        RemoveStale(folder_ + page.name);
+        std::lock_guard lock(mutex_);
+        pageFailed_ = true;
     }
 }
 

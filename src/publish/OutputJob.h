@@ -74,8 +74,9 @@ public:
     void SetRenderThreads(int threads) { renderThreads_ = threads; }
     // What went wrong or was left out; read after the job is done.
     std::vector<std::string> Problems() const;
-    // True when this run wrote the player movie and the configuration, the two files without
-    // which the folder holds no show (or an older one); read after the job is done.
+    // True when this run wrote the player movie, the configuration and (outside a preview) the
+    // pages, the files without which the folder holds no show (or an older one); read after
+    // the job is done.
     bool WroteShow() const;
 
 private:
@@ -98,6 +99,7 @@ private:
     std::vector<std::string> problems_;
     bool wroteMovie_ = false;
     bool wroteConfig_ = false;
+    bool pageFailed_ = false;
     std::thread thread_;
 };
 

@@ -150,25 +150,30 @@ TEST_F(PublishHostTest, WarningsOfTheRunWereDroppedForTheCongratulation) {
 
 // Fault: a template show whose player movie could not be copied, or whose configuration could
 // not be written, ended on the completion page as produced with problems (or went on to its
-// upload), though without either file the show cannot play at all. Other problems stay
-// warnings.
+// upload), though without either file the show cannot play at all; so did a show whose page
+// was not made from an unreadable page template. Other problems stay warnings.
 TEST_F(PublishHostTest, AShowWithoutItsMovieOrConfigurationWasCompleted) {
     struct Case {
         const char* name;
-        int outputType;     // 0 a folder, 2 an upload
-        bool linkedPlayer;  // the template's player movie is a symbolic link, never copied
-        bool configFolder;  // the configuration is named like the slides' folder
-        bool missingFixed;  // a fixed file of the template is not there
-        const char* told;   // part of what the failure box or the completion page tells
+        int outputType;       // 0 a folder, 2 an upload
+        bool linkedPlayer;    // the template's player movie is a symbolic link, never copied
+        bool configFolder;    // the configuration is named like the slides' folder
+        bool missingFixed;    // a fixed file of the template is not there
+        bool unreadablePage;  // the page template cannot be read
+        const char* told;     // part of what the failure box or the completion page tells
         bool fails;
     };
     const Case cases[] = {
-        {"intact", 0, false, false, false, nullptr, false},
-        {"player movie not copied", 0, true, false, false, "player movie was not copied", true},
-        {"player movie not copied, upload", 2, true, false, false, "player movie was not copied",
+        {"intact", 0, false, false, false, false, nullptr, false},
+        {"player movie not copied", 0, true, false, false, false, "player movie was not copied",
          true},
-        {"configuration not written", 0, false, true, false, "configuration was not written", true},
-        {"fixed file missing", 0, false, false, true, "fixed file of the template", false},
+        {"player movie not copied, upload", 2, true, false, false, false,
+         "player movie was not copied", true},
+        {"configuration not written", 0, false, true, false, false, "configuration was not written",
+         true},
+        {"fixed file missing", 0, false, false, true, false, "fixed file of the template", false},
+        {"page template unreadable", 0, false, false, false, true, "was not written: cannot read",
+         true},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -183,6 +188,7 @@ TEST_F(PublishHostTest, AShowWithoutItsMovieOrConfigurationWasCompleted) {
         if (c.configFolder) minitemplate::NameConfigurationLikeTheSlidesFolder(profile);
         minitemplate::WriteTemplate(app, profile);
         if (c.linkedPlayer) minitemplate::LinkThePlayerMovie(app);
+        if (c.unreadablePage) minitemplate::MakeThePageTemplateUnreadable(app, "index.htt");
         // The show's web player comes from the program's own folder.
         fs::create_directory_symlink(GetThemeTemplateManager()->GetAppFolder() + "/ruffle",
                                      app + "/ruffle");

@@ -85,6 +85,19 @@ TEST_F(HeadlessTemplateTest, TemplateProjectGivesTheSlideShowFolder) {
     EXPECT_FALSE(fs::exists(r.showFolder + "stale.txt"));
 }
 
+// Fault: a page template that could not be read gave no page, and the headless run still
+// ended as made.
+TEST_F(HeadlessTemplateTest, APageTemplateThatCannotBeReadFailsTheRun) {
+    minitemplate::MakeThePageTemplateUnreadable(app, "index.htt");
+    const publish::HeadlessResult r = Publish();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.showFolder.empty());
+    std::string all;
+    for (const std::string& p : r.problems) all += p + "\n";
+    EXPECT_NE(all.find("album.html was not written: cannot read"), std::string::npos) << all;
+    EXPECT_NE(all.find("The slide show was not made"), std::string::npos) << all;
+}
+
 struct BrokenCase {
     const char* name;
     void (*breakIt)(const std::string& app);

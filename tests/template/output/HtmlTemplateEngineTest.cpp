@@ -184,7 +184,31 @@ TEST(PageTemplateEngineTest, RenderWritesUtf8PagesAndRefusesMissingTemplates) {
     EXPECT_EQ(Read(page), "Caf\xC3\xA9 \xC3\xBC <title>$AlbumTitle</title>");
 
     CHtmlTemplateEngine second(nullptr);
-    EXPECT_FALSE(second.Render(folder / "missing.htt", folder / "other.html"));
+    std::string why;
+    EXPECT_FALSE(second.Render(folder / "missing.htt", folder / "other.html", &why));
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.html"));
+    EXPECT_EQ(why, "the page template is missing: " + folder / "missing.htt");
+}
+
+// Fault: a page that could not be written, or whose template could not be read, counted as
+// rendered.
+TEST(PageTemplateEngineTest, APageNotWrittenIsAFailureWithItsReason) {
+    testsupport::ScopedTempFolder folder("pictavo-page");
+    const std::string htt = folder / "page.htt";
+    std::ofstream(htt, std::ios::binary) << "<p>$Creator</p>";
+    // A folder where the page goes: not even root writes the page there.
+    std::filesystem::create_directories(folder / "page.html/inside");
+    CHtmlTemplateEngine engine(nullptr);
+    std::string why;
+    EXPECT_FALSE(engine.Render(htt, folder / "page.html", &why));
+    EXPECT_NE(why.find(folder / "page.html"), std::string::npos) << why;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "page.html/inside"));
+
+    // A template larger than anything read (sparse: it takes no room).
+    std::filesystem::resize_file(htt, 3ull << 30);
+    why.clear();
+    EXPECT_FALSE(engine.Render(htt, folder / "other.html", &why));
+    EXPECT_NE(why.find("cannot read " + htt), std::string::npos) << why;
     EXPECT_FALSE(std::filesystem::exists(folder / "other.html"));
 }
 

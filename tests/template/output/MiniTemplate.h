@@ -81,6 +81,13 @@ inline void NameConfigurationLikeTheSlidesFolder(std::string& profile) {
     profile.replace(profile.find(from), from.size(), "xml_config_file=\"slides\"");
 }
 
+// Makes one of the written template's page templates ("index.htt", "thumbs.htt") a file that
+// cannot be read, even by root: larger than any file the program reads (sparse, so it takes no
+// room on the disk).
+inline void MakeThePageTemplateUnreadable(const std::string& app, const std::string& name) {
+    std::filesystem::resize_file(app + "/template/preset/basic/mini/" + name, 3ull << 30);
+}
+
 // Makes the written template's player movie a symbolic link, which is never copied.
 inline void LinkThePlayerMovie(const std::string& app) {
     std::filesystem::rename(app + "/template/players/mini.swf", app + "/template/players/real.swf");

@@ -502,6 +502,59 @@ TEST_F(OutputJobTest, AMissingPlayerOrPageTemplateIsReportedAndTheRestWritten) {
     EXPECT_FALSE(fs::exists(temp / "show/index.html"));
 }
 
+// Fault: a page that could not be written, or whose page template could not be read, was
+// passed over in silence and the show counted as made.
+TEST_F(OutputJobTest, APageThatIsNotWrittenFailsTheShow) {
+    struct Case {
+        const char* name;
+        const char* folderInPlace;       // a folder where this page goes
+        const char* unreadableTemplate;  // this page template cannot be read
+        const char* told;                // part of the one problem
+    };
+    const Case cases[] = {
+        {"main page in a folder's place", "index.html", nullptr, "index.html was not written"},
+        {"second page in a folder's place", "thumbs.html", nullptr, "thumbs.html was not written"},
+        {"main page template unreadable", nullptr, "index.htt", "index.htt"},
+        {"second page template unreadable", nullptr, "thumbs.htt", "thumbs.htt"},
+    };
+    AddPhotos();
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        minitemplate::WriteTemplate(app, minitemplate::Profile(minitemplate::FixedStyleSheet(),
+                                                               minitemplate::StandardItems(), 1));
+        const std::string folder = temp / ("show" + std::to_string(++run));
+        if (c.folderInPlace) fs::create_directories(folder + "/" + c.folderInPlace + "/inside");
+        if (c.unreadableTemplate)
+            minitemplate::MakeThePageTemplateUnreadable(app, c.unreadableTemplate);
+        COutputJobParams params = Full();
+        params.outputFolder = folder;
+        platform::RecordingMessageSink sink;
+        Publish(params, sink);
+        EXPECT_FALSE(job.WroteShow());
+        const auto problems = job.Problems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.told), std::string::npos) << problems[0];
+        // The folder in the page's place is left alone; the rest of the show is written.
+        if (c.folderInPlace) {
+            EXPECT_TRUE(fs::is_directory(folder + "/" + c.folderInPlace + "/inside"));
+        }
+        if (c.unreadableTemplate) {
+            EXPECT_NE(problems[0].find("cannot read"), std::string::npos);
+        }
+        EXPECT_TRUE(fs::exists(folder + "/slides.xml"));
+    }
+    // The same template, whole again, makes a whole show.
+    minitemplate::WriteTemplate(app, minitemplate::Profile(minitemplate::FixedStyleSheet(),
+                                                           minitemplate::StandardItems(), 1));
+    platform::RecordingMessageSink sink;
+    Publish(Full(), sink);
+    EXPECT_TRUE(job.WroteShow());
+    EXPECT_TRUE(job.Problems().empty());
+    EXPECT_TRUE(fs::is_regular_file(temp / "show/index.html"));
+    EXPECT_TRUE(fs::is_regular_file(temp / "show/thumbs.html"));
+}
+
 TEST_F(OutputJobTest, ASlideThatCannotBeWrittenStopsTheJob) {
     AddPhotos();
     minitemplate::Write(temp / "photos/broken.jpg", "not a picture");
