@@ -208,16 +208,37 @@ void CDlgOptGeneral::ReadQuality() {
     }
 }
 
+bool CDlgOptGeneral::CheckFolder(QLineEdit* edit, const QString& what) {
+    const QString text = edit->text().trimmed();
+    QString refusal;
+    if (text.isEmpty()) {
+        refusal = QStringLiteral("Please enter the %1: it cannot be empty.").arg(what);
+    } else if (!text.startsWith(QLatin1Char('/'))) {
+        // A relative folder would follow the working folder of the moment (the settings load
+        // ignores such folders too).
+        refusal = QStringLiteral(
+                      "The %1 \"%2\" is not a full path. Please enter a folder that "
+                      "starts with \"/\", or choose one with Browse...")
+                      .arg(what, text);
+    }
+    if (refusal.isEmpty()) return true;
+    if (onRefusing) onRefusing();
+    QMessageBox::warning(this, QString::fromUtf8(kCaption), refusal);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    return false;
+}
+
+bool CDlgOptGeneral::CheckValues() {
+    return CheckFolder(editOutput, QStringLiteral("output folder")) &&
+           CheckFolder(editTemp, QStringLiteral("temporary folder"));
+}
+
 void CDlgOptGeneral::Apply() {
     ReadQuality();
-    // A relative folder would follow the working folder of the moment; only absolute ones
-    // are taken (the settings load ignores others too).
-    auto absolute = [](const QLineEdit* edit) {
-        const std::string text = edit->text().trimmed().toStdString();
-        return !text.empty() && text[0] == '/' ? text : std::string();
-    };
-    project.SetOutputFolder(absolute(editOutput));
-    project.SetTempFolder(absolute(editTemp));
+    // CheckValues refused any other folder before.
+    project.SetOutputFolder(editOutput->text().trimmed().toStdString());
+    project.SetTempFolder(editTemp->text().trimmed().toStdString());
     project.SetDefaultURL(editUrl->text().trimmed().toStdString());
     project.bUseTitle = checkTitle->isChecked() ? 1 : 0;
     project.bTruncateMusic = checkTruncate->isChecked() ? 1 : 0;

@@ -28,7 +28,12 @@ public:
     CDlgOptGeneral(CAlbumProject& project, QWidget* parent = nullptr);
 
     void SetLinkOpener(LinkOpener opener) { openLink = std::move(opener); }
+    // Brings the page into view before a refused value is told (the dialog shows its page).
+    std::function<void()> onRefusing;
 
+    // Whether the page's values can be stored: false, after telling the user why and putting
+    // the cursor in the edit, for an output or temporary folder that is empty or relative.
+    bool CheckValues();
     // Stores the page's values into the project (the dialog's OK).
     void Apply();
 
@@ -41,6 +46,7 @@ private:
     // value outside the range is kept here but told to the user.
     void ReadQuality();
     void BrowseInto(QLineEdit* edit, void (CAlbumProject::*store)(const std::string&));
+    bool CheckFolder(QLineEdit* edit, const QString& what);
 
     CAlbumProject& project;
     LinkOpener openLink;

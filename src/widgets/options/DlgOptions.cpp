@@ -1,11 +1,11 @@
 #include "widgets/options/DlgOptions.h"
 
+#include "document/AlbumProject.h"
 #include "widgets/controls/GradientLabel.h"
 #include "widgets/controls/IconListBox.h"
 #include "widgets/options/DlgOptBackgroundMusic.h"
 #include "widgets/options/DlgOptFlashControl.h"
 #include "widgets/options/DlgOptGeneral.h"
-#include "document/AlbumProject.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -86,6 +86,10 @@ CDlgOptions::CDlgOptions(CAlbumProject& project_, QWidget* parent)
     setMinimumSize(560, 400);
 
     connect(listPages, &QListWidget::currentRowChanged, this, &CDlgOptions::OnSelChange);
+    pageGeneral->onRefusing = [this] {
+        listPages->setCurrentRow(kGeneral);
+        ShowPage(kGeneral);
+    };
     ShowPage(kGeneral);
 }
 
@@ -109,6 +113,8 @@ void CDlgOptions::OnSelChange(int row) {
 }
 
 void CDlgOptions::accept() {
+    // A value that cannot be stored keeps the dialog open on its page; nothing is stored.
+    if (!pageGeneral->CheckValues()) return;
     pageGeneral->Apply();
     pageFlashControl->Apply();
     pageBackgroundMusic->Apply();

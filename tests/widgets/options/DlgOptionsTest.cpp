@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -321,12 +322,81 @@ TEST_F(OptionsDialogTest, BrowseStoresTheChosenFolderAtOnceEvenOnCancel) {
     EXPECT_EQ(project_->GetOutputFolder(), chosen + "/");
 }
 
-TEST_F(OptionsDialogTest, RelativeFolderTextKeepsTheCurrentFolder) {
-    const std::string before = project_->GetOutputFolder();
-    CDlgOptions dialog(*project_);
-    Find<QLineEdit>(&dialog, "outputFolder")->setText(QStringLiteral("relative/output"));
-    dialog.accept();
-    EXPECT_EQ(project_->GetOutputFolder(), before);
+// Fault: OK with a cleared or relative folder stored nothing for it without a word and closed
+// the dialog as if the folder had been taken.
+TEST_F(OptionsDialogTest, AnEmptyOrRelativeFolderIsRefusedAndTheDialogStaysOpen) {
+    struct Case {
+        const char* name;
+        const char* edit;
+        const char* typed;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"output cleared", "outputFolder", "",
+         "Please enter the output folder: it cannot be empty."},
+        {"output blank", "outputFolder", "   ",
+         "Please enter the output folder: it cannot be empty."},
+        {"output relative", "outputFolder", "relative/output",
+         "The output folder \"relative/output\" is not a full path."},
+        {"temporary cleared", "tempFolder", "",
+         "Please enter the temporary folder: it cannot be empty."},
+        {"temporary relative", "tempFolder", "~/scratch",
+         "The temporary folder \"~/scratch\" is not a full path."},
+    };
+    const std::string output = project_->GetOutputFolder();
+    const std::string work = project_->GetTempFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_->SetJpegQuality(90);
+        CDlgOptions dialog(*project_);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // The user is on another page, changes the quality there and the folder on General.
+        Find<QLineEdit>(&dialog, "jpegQuality")->setText(QStringLiteral("70"));
+        auto* edit = Find<QLineEdit>(&dialog, c.edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        dialog.PageList()->setCurrentRow(CDlgOptions::kBackgroundMusic);
+        auto* buttons = Find<QDialogButtonBox>(&dialog, "buttons");
+        QString shown, caption;
+        bool answered = false;
+        AnswerNextModal(
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    shown = box->text();
+                    caption = box->windowTitle();
+                }
+                modal->close();
+            },
+            &answered);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.told))) << shown.toStdString();
+        EXPECT_EQ(caption, QStringLiteral("Pictavo Professional"));
+        // Still open, on General, with the cursor in the refused folder, and nothing stored.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(dialog.CurrentPage(), CDlgOptions::kGeneral);
+        EXPECT_EQ(dialog.focusWidget(), edit);
+        EXPECT_EQ(project_->GetOutputFolder(), output);
+        EXPECT_EQ(project_->GetTempFolder(), work);
+        EXPECT_EQ(project_->GetJpegQuality(), 90);
+
+        // A full path is taken and closes the dialog.
+        const std::string fixed = temp_ / (std::string("fixed-") + c.edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(fixed));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(std::string(c.edit) == "outputFolder" ? project_->GetOutputFolder()
+                                                        : project_->GetTempFolder(),
+                  fixed + "/");
+        EXPECT_EQ(project_->GetJpegQuality(), 70);
+        project_->SetOutputFolder(output);
+        project_->SetTempFolder(work);
+    }
 }
 
 TEST_F(OptionsDialogTest, ScreenshotsOfTheThreePages) {
