@@ -4,6 +4,9 @@
 #include "platform/SpecialFolders.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <mutex>
 #include <vector>
@@ -49,7 +52,11 @@ const Module& LoadModule() {
     if (module.tried) return module;
     module.tried = true;
     std::string why;
-    for (const std::string& path : WmaModuleCandidates()) {
+    const std::vector<std::string> candidates = WmaModuleCandidates();
+    bool found = false;
+    for (const std::string& path : candidates) {
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        found = true;
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             if (const char* text = ::dlerror(); text && why.empty()) why = text;
@@ -62,8 +69,13 @@ const Module& LoadModule() {
         why = path + " is not the WMA decoder module";
         ::dlclose(handle);
     }
+    if (!found) {
+        why = "the file " +
+              (candidates.empty() ? std::string(kWmaModuleName) : candidates.front()) +
+              " is missing";
+    }
     module.error = "The WMA decoder module " + std::string(kWmaModuleName) + " cannot be loaded" +
-                   (why.empty() ? std::string(".") : ": " + why);
+                   (why.empty() ? std::string(".") : ": " + why + ".");
     return module;
 }
 
@@ -106,6 +118,9 @@ private:
 }  // namespace
 
 std::vector<std::string> WmaModuleCandidates() {
+    if (const char* named = std::getenv(kWmaModuleVariable); named && named[0] != '\0') {
+        return {named};
+    }
     std::vector<std::string> paths;
     // Beside the program: <prefix>/bin/program finds <prefix>/lib/pictavo/, in the build tree
     // (bin/, tests/) and installed alike.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,23 @@ TEST(WmaModule, LibavComesInWithTheFirstWmaFileOnly) {
     char buffer[4096];
     EXPECT_EQ(codec->GetPCMBlock(buffer, &bytes), 0);
     EXPECT_EQ(bytes, 0u);
+}
+
+// Fault: a module that was not there could not be told apart from a damaged WMA file; the
+// error names the missing file, which the variable can point anywhere.
+TEST(WmaModule, AMissingModuleNamesTheMissingFile) {
+    const std::string missing = "/nonexistent/lib/pictavo/pictavo-wma.so";
+    ASSERT_EQ(::setenv(audio::kWmaModuleVariable, missing.c_str(), 1), 0);
+    EXPECT_EQ(audio::WmaModuleCandidates(), std::vector<std::string>{missing});
+    auto codec = InitWmaCodec();
+    EXPECT_EQ(codec->Open("/nonexistent/song.wma"), 0);
+    EXPECT_FALSE(audio::IsWmaModuleLoaded());
+    EXPECT_EQ(audio::WmaModuleError(),
+              "The WMA decoder module pictavo-wma.so cannot be loaded: "
+              "the file " +
+                  missing + " is missing.");
+    EXPECT_FALSE(Mapped("libavformat"));
+    ::unsetenv(audio::kWmaModuleVariable);
 }
 
 TEST(WmaModule, IsLookedForBesideTheProgramFirst) {

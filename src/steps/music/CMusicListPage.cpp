@@ -9,8 +9,10 @@
 #include "disc/AudioCdRipper.h"
 #include "disc/ui/AudioCdImport.h"
 #include "document/AlbumProject.h"
+#include "platform/Launcher.h"
 #include "steps/music/MusicListRules.h"
 #include "steps/music/MusicMessages.h"
+#include "web/WebSettings.h"
 #include "widgets/core/StringTable.h"
 #include "widgets/core/WindowMessage.h"
 
@@ -22,7 +24,10 @@ constexpr int kSelectFirstText = 180;
 }  // namespace
 
 CMusicListPage::CMusicListPage(CAlbumProject& project, std::uint32_t rippedMessage, QWidget* parent)
-    : QWidget(parent), project_(project), rippedMessage_(rippedMessage) {
+    : QWidget(parent),
+      openLink([](const std::string& address) { return platform::OpenWithDesktop(address); }),
+      project_(project),
+      rippedMessage_(rippedMessage) {
     app::AddResStrings({{kSelectFirstText, "Please select a music file at first!"}});
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("musicList"));
@@ -67,6 +72,25 @@ void CMusicListPage::SelectRow(int row) {
 int CMusicListPage::AddFileToList(const QString& path) {
     const std::string file = path.toStdString();
     const MusicFileCheck check = CheckMusicFile(file);
+    if (check.verdict == MusicFileVerdict::NoWmaDecoder) {
+        // Asked on every WMA file while the module is missing: each is refused for it.
+        QMessageBox box(QMessageBox::Critical, tr("Error"),
+                        QString::fromStdString(WmaUnsupportedQuestion()),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() == QMessageBox::Yes && openLink) {
+            const std::string address =
+                WmaHelpAddress(web::CWebSettings::LoadUser().strUpdateAddress);
+            if (!openLink(address)) {
+                QMessageBox failed(
+                    QMessageBox::Warning, QApplication::applicationName(),
+                    tr("%1 could not be opened.").arg(QString::fromStdString(address)),
+                    QMessageBox::Ok, this);
+                failed.exec();
+            }
+        }
+        return 0;
+    }
     if (check.verdict != MusicFileVerdict::Ok) {
         if (check.verdict != MusicFileVerdict::Missing) {
             QMessageBox box(QMessageBox::Warning, tr("Invalid File"),

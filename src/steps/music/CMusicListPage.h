@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     CMusicListPage(CAlbumProject& project, std::uint32_t rippedMessage, QWidget* parent);
     ~CMusicListPage() override;
 
+    // Opens a web address; by default the desktop's browser through the launcher.
+    std::function<bool(const std::string&)> openLink;
+
     QTreeWidget* List() const { return list_; }
     // The full paths in list order.
     std::vector<std::string> Paths() const;
@@ -33,7 +37,8 @@ public:
     int SelectedRow() const;
 
     // The acceptance rule; the index of the new item, or 0 when the file is refused (with a
-    // message box under "Invalid File", except for a missing file).
+    // message box under "Invalid File", except for a missing file; a WMA file without the WMA
+    // decoder module asks under "Error" whether to read how to add WMA support).
     Q_INVOKABLE int AddFileToList(const QString& path);
     Q_INVOKABLE void LoadFromProject();
     Q_INVOKABLE int SaveToProject();

@@ -1,6 +1,7 @@
 #include "steps/music/MusicListRules.h"
 
 #include "audio/AudioItem.h"
+#include "audio/WmaModule.h"
 #include "platform/AtomicFile.h"
 
 #include <cctype>
@@ -11,12 +12,16 @@ namespace steps {
 
 namespace {
 
-bool IsWaveFile(const std::string& path) {
+bool HasExtension(const std::string& path, const char* wanted) {
     const std::string ext = std::filesystem::path(path).extension().string();
     if (ext.size() != 4) return false;
     std::string lower;
     for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == ".wav";
+    return lower == wanted;
+}
+
+bool IsWaveFile(const std::string& path) {
+    return HasExtension(path, ".wav");
 }
 
 std::string Fill(const char* pattern, const std::string& path) {
@@ -48,6 +53,12 @@ MusicFileCheck CheckMusicFile(const std::string& path) {
         check.verdict = MusicFileVerdict::TooSmall;
         return check;
     }
+    // Without its decoder a WMA file cannot be read, whatever it holds: that is no fault of
+    // the file.
+    if (HasExtension(path, ".wma") && !audio::WmaModuleError().empty()) {
+        check.verdict = MusicFileVerdict::NoWmaDecoder;
+        return check;
+    }
     check.seconds = GetAudioFileDuration(path);
     if (check.seconds <= 0) {
         check.verdict = MusicFileVerdict::Unreadable;
@@ -75,8 +86,25 @@ std::string DescribeMusicRefusal(const std::string& path, MusicFileVerdict verdi
             return Fill("The file %s is corrupt or is not an MP3, WMA or WAV music file.", path);
         case MusicFileVerdict::TooShort:
             return Fill("The music file %s is too small.", path);
+        case MusicFileVerdict::NoWmaDecoder:
+            return WmaUnsupportedQuestion();
     }
     return {};
+}
+
+std::string WmaUnsupportedQuestion() {
+    // The text ends with a blank, as the question always did.
+    return "WMA is not supported yet!\n\n" + audio::WmaModuleError() +
+           "\n\nThe module comes with Pictavo Professional and needs the libavformat and "
+           "libavcodec libraries: install the program again, together with those libraries, to "
+           "add WMA support.\n\nWould you like to read more information about how to add WMA "
+           "support now? ";
+}
+
+std::string WmaHelpAddress(const std::string& siteAddress) {
+    std::string base = siteAddress;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/wma_help.html";
 }
 
 std::string MusicLengthText(int seconds) {

@@ -8,12 +8,13 @@ namespace steps {
 // What the music pages decide about a file before it joins the list.
 enum class MusicFileVerdict {
     Ok,
-    Missing,     // left out without a word
-    NotRegular,  // a folder, a FIFO, a device: never opened
-    TooLarge,    // beyond the music read limit
-    TooSmall,    // at most 30720 bytes (307200 for a wave file)
-    Unreadable,  // no playing time could be read: not audio, or cut short
-    TooShort,    // 5 seconds or less
+    Missing,       // left out without a word
+    NotRegular,    // a folder, a FIFO, a device: never opened
+    TooLarge,      // beyond the music read limit
+    TooSmall,      // at most 30720 bytes (307200 for a wave file)
+    Unreadable,    // no playing time could be read: not audio, or cut short
+    TooShort,      // 5 seconds or less
+    NoWmaDecoder,  // a WMA file, but the WMA decoder module cannot be loaded
 };
 
 struct MusicFileCheck {
@@ -30,6 +31,12 @@ inline constexpr int kMinMusicSeconds = 5;
 MusicFileCheck CheckMusicFile(const std::string& path);
 // The sentence the page shows under the caption "Invalid File"; empty for Ok and Missing.
 std::string DescribeMusicRefusal(const std::string& path, MusicFileVerdict verdict);
+
+// The question the page asks (caption "Error", Yes and No) for NoWmaDecoder: what is missing,
+// what to install, and whether to read the help page on WMA support.
+std::string WmaUnsupportedQuestion();
+// The help page on WMA support, on the maker's site whose address is the update-server setting.
+std::string WmaHelpAddress(const std::string& siteAddress);
 
 // "mm:ss", or "hh:mm:ss" from one hour on.
 std::string MusicLengthText(int seconds);

@@ -1,25 +1,32 @@
 // The two music pages driven as a user does: the file dialog, Del, Play, the bar, audio CDs.
 #include <QAccessible>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "../../support/RecordingProjectPage.h"
 #include "../../support/ScopedTemp.h"
 #include "AudioCdImage.h"
+#include "AudioFixtures.h"
 #include "MusicTestSupport.h"
+#include "audio/WmaModule.h"
 #include "disc/DriveManager.h"
 #include "disc/DriveScan.h"
 #include "disc/ui/CDlgImportAudioCD.h"
 #include "document/AlbumProject.h"
+#include "platform/RegistryStore.h"
 #include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/CDialogStepThemeNewMusicBar.h"
 #include "steps/music/CDialogThemeMusic.h"
 #include "steps/music/MusicMessages.h"
+#include "web/WebSettings.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/ProjectPage.h"
 #include "widgets/core/UIDataManager.h"
@@ -117,6 +124,63 @@ TEST_F(MusicPagesTest, BadFilesAreRefusedWithAReasonAndNothingIsAdded) {
     EXPECT_TRUE(hand.boxes[2].contains("pipe.mp3") && hand.boxes[2].contains("pipe"));
     EXPECT_TRUE(hand.boxes[3].contains("huge.wav") && hand.boxes[3].contains("1 GB"));
     for (const QString& caption : hand.boxCaptions) EXPECT_EQ(caption, "Invalid File");
+}
+
+// Fault: without the WMA decoder module a valid WMA file was called corrupt; the page asks
+// instead whether to read how to add WMA support, naming what is missing and what to install,
+// and Yes opens the help page on the site the settings name.
+TEST_F(MusicPagesTest, AWmaFileWithoutTheDecoderModuleAsksAboutWmaSupport) {
+    const std::string module = temp_ / "lib/pictavo/pictavo-wma.so";
+    env_.Set(audio::kWmaModuleVariable, module);
+    ASSERT_FALSE(audio::IsWmaModuleLoaded()) << "the process has loaded the module before";
+    // A valid WMA file of eight seconds.
+    std::vector<std::int16_t> tone(22050 * 8);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / 22050.0));
+    }
+    ASSERT_TRUE(audiotest::WriteWma(Music("Rain.wma"), 22050, 1, tone));
+    // The maker's site is a setting.
+    web::CWebSettings site;
+    site.strUpdateAddress = "http://127.0.0.1:9/maker/";
+    CRegistryStore store(CAppSettings::kKeyPath);
+    ASSERT_TRUE(site.Save(store));
+
+    CDialogThemeMusic page(*project_);
+    page.resize(700, 200);
+    page.show();
+    std::vector<std::string> opened;
+    page.openLink = [&opened](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        std::size_t opened;
+    };
+    for (const Case& c : {Case{"Yes", QMessageBox::Yes, 1}, Case{"No", QMessageBox::No, 1}}) {
+        SCOPED_TRACE(c.name);
+        ModalHand hand;
+        hand.answers = {c.answer};
+        hand.files = {QString::fromStdString(Music("Rain.wma"))};
+        QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return hand.fileDialogs == 1 && !hand.boxes.isEmpty(); }));
+        ASSERT_EQ(hand.boxes.size(), 1) << hand.boxes.join('|').toStdString();
+        EXPECT_EQ(hand.boxCaptions.first(), "Error");
+        const QString text = hand.boxes.first();
+        EXPECT_TRUE(text.startsWith("WMA is not supported yet!\n\n")) << text.toStdString();
+        EXPECT_FALSE(text.contains("corrupt")) << text.toStdString();
+        for (const std::string& part :
+             {std::string("pictavo-wma.so"), module + " is missing", std::string("libavformat"),
+              std::string("libavcodec"), std::string("Would you like to read more")}) {
+            EXPECT_TRUE(text.contains(QString::fromStdString(part))) << part;
+        }
+        EXPECT_TRUE(text.endsWith("now? ")) << text.toStdString();
+        EXPECT_EQ(page.List()->topLevelItemCount(), 0);
+        EXPECT_TRUE(hand.answers.isEmpty()) << "the box had no " << c.name << " button";
+        ASSERT_EQ(opened.size(), c.opened);
+        EXPECT_EQ(opened.back(), "http://127.0.0.1:9/maker/wma_help.html");
+    }
 }
 
 TEST_F(MusicPagesTest, DelSelectsTheNextItemAndAsksForASelectionFirst) {

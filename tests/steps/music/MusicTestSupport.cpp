@@ -126,6 +126,10 @@ void ModalHand::Poll() {
         boxes << box->text();
         boxCaptions << box->windowTitle();
         QAbstractButton* button = box->defaultButton();
+        if (!answers.isEmpty()) {
+            button = box->button(static_cast<QMessageBox::StandardButton>(answers.takeFirst()));
+            if (!button) return;  // the box lacks it: it stays open and the test sees so
+        }
         if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
         QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
         return;

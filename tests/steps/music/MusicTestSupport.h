@@ -27,9 +27,9 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 void SaveScreenshot(QWidget& widget, const QString& name);
 
 // Answers the modal windows that open while it lives, the way a user would: message boxes
-// get their text recorded and their default button pressed; a file dialog gets `files`
-// typed into its name field, or is cancelled when there are none; other dialogs go to
-// `other` (which may leave them open).
+// get their text recorded and their default button (or the next of `answers`) pressed; a file
+// dialog gets `files` typed into its name field, or is cancelled when there are none; other dialogs
+// go to `other` (which may leave them open).
 class ModalHand {
 public:
     ModalHand();
@@ -39,7 +39,9 @@ public:
 
     QStringList boxes;        // texts of the message boxes seen, in order
     QStringList boxCaptions;  // their captions
-    QStringList files;        // for the next file dialog
+    // The buttons to press on the next boxes, in order; a box beyond them gets its default.
+    QList<int> answers;
+    QStringList files;  // for the next file dialog
     int fileDialogs = 0;
     std::function<void(QWidget*)> other;
 
