@@ -52,6 +52,10 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     problems_->Headline()->setObjectName(QStringLiteral("Congratulation"));
     problems_->List()->setObjectName(QStringLiteral("PublishProblems"));
     auto* would = new QLabel(tr("Would you like to:"), this);
+    viewerNote_ = new QLabel(this);
+    viewerNote_->setObjectName(QStringLiteral("ViewerNote"));
+    viewerNote_->setWordWrap(true);
+    viewerNote_->hide();
     view_ = new QPushButton(tr("View the slide show"), this);
     view_->setObjectName(QStringLiteral("ViewSlideShow"));
     openFolder_ = new QPushButton(tr("Open Output Folder"), this);
@@ -64,6 +68,7 @@ CDlgPublishOK::CDlgPublishOK(CAlbumProject& project, QWidget* parent)
     layout->addSpacing(8);
     layout->addWidget(would);
     for (QPushButton* b : {view_, openFolder_, upload_}) layout->addWidget(b, 0, Qt::AlignLeft);
+    layout->addWidget(viewerNote_);
     layout->addStretch(1);
     connect(view_, &QPushButton::clicked, this, &CDlgPublishOK::OnViewSlideShow);
     connect(openFolder_, &QPushButton::clicked, this, &CDlgPublishOK::OnOpenOutputFolder);
@@ -96,27 +101,51 @@ std::string CDlgPublishOK::TemplatePagePath() const {
     return folder + page;
 }
 
-void CDlgPublishOK::Launch(const std::string& target) {
+std::string CDlgPublishOK::ShowPagePath() const {
+    if (project_.GetThemeStyle() == 1) return TemplatePagePath();
+    std::string folder = project_.GetOutputFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + project_.GetHtmlFileName();
+}
+
+bool CDlgPublishOK::Launch(const std::string& target, std::string* error) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::string error;
-    const bool opened = launcher(target, &error);
+    const bool opened = launcher(target, error);
     QApplication::restoreOverrideCursor();
-    if (!opened) {
+    return opened;
+}
+
+void CDlgPublishOK::LaunchOrWarn(const std::string& target) {
+    std::string error;
+    if (!Launch(target, &error)) {
         app::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
                             QString::fromStdString(error));
     }
 }
 
 void CDlgPublishOK::OnOpenOutputFolder() {
-    Launch(ShowFolder());
+    LaunchOrWarn(ShowFolder());
 }
 
 void CDlgPublishOK::OnViewSlideShow() {
+    // The show is its page, with its player and files around it, as whoever gets it sees it.
     if (project_.GetThemeStyle() == 1) {
-        // A template show is its own page with its player and files around it.
-        Launch(TemplatePagePath());
+        LaunchOrWarn(ShowPagePath());
         return;
     }
+    std::string error;
+    if (Launch(ShowPagePath(), &error)) {
+        viewerNote_->hide();
+        return;
+    }
+    // Nothing here opens a web page: the classic movie still plays in the program's viewer.
+    const QString note =
+        tr("The show's page could not be opened (%1), so the slide show plays in the viewer "
+           "of Pictavo Professional.")
+            .arg(error.empty() ? tr("no program opens web pages") : QString::fromStdString(error));
+    viewerNote_->setText(note);
+    viewerNote_->setAccessibleName(note);
+    viewerNote_->show();
     showMovie(this, QString::fromStdString(project_.GetOutputFolder()),
               QString::fromStdString(project_.GetSwfFileName()));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class CAlbumProject;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -32,11 +33,15 @@ public:
     std::string ShowFolder() const;
     // The page of a template show inside its folder.
     std::string TemplatePagePath() const;
+    // The show's page: the template show's, or the classic show's in the output folder.
+    std::string ShowPagePath() const;
 
     // What the run left out or could not do; empty for a show made whole.
     void SetProblems(const QStringList& problems);
     QString HeadlineText() const;
     QListWidget* ProblemList() const;
+    // The line that says the show plays in the program's own viewer; hidden until it does.
+    QLabel* ViewerNote() const { return viewerNote_; }
 
     QPushButton* ViewButton() const { return view_; }
     QPushButton* OpenFolderButton() const { return openFolder_; }
@@ -51,13 +56,16 @@ public slots:
     void OnUpload();
 
 private:
-    void Launch(const std::string& target);
+    // False, with the reason in `error`, when the desktop could not open the target.
+    bool Launch(const std::string& target, std::string* error);
+    void LaunchOrWarn(const std::string& target);
 
     CAlbumProject& project_;
     app::CProblemList* problems_ = nullptr;
     QPushButton* view_ = nullptr;
     QPushButton* openFolder_ = nullptr;
     QPushButton* upload_ = nullptr;
+    QLabel* viewerNote_ = nullptr;
 };
 
 }  // namespace publishui

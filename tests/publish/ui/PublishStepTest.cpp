@@ -184,49 +184,86 @@ int DriveHost(QDialog& dialog, const std::function<void(publishui::CDlgPublishHo
     return host.result();
 }
 
+// Fault: "View the slide show" of a classic show played the movie in the program's own viewer
+// instead of opening the show's page on the desktop; the viewer is for a desktop that opens no
+// page, and the page says when it is used.
 TEST_F(PublishStepTest, ClassicPublishEndsOnTheCompletionPageThatViewsAndOpensTheShow) {
-    publishui::CDlgPublish* page = MakePage();
-    page->SwfEdit()->setText(QStringLiteral("show"));
-    page->HtmlEdit()->setText(QString());
-    QString viewedFolder, viewedFile;
-    std::vector<std::string> opened;
-    page->runHost = [&](QDialog& dialog) {
-        return DriveHost(dialog, [&](publishui::CDlgPublishHost& host) {
-            EXPECT_FALSE(host.CloseButton()->isEnabled());
-            EXPECT_TRUE(host.CancelButton()->isEnabled());
-            ASSERT_TRUE(WaitUntil([&] { return host.CloseButton()->isEnabled(); },
-                                  std::chrono::seconds(120)))
-                << host.FailureText().toStdString();
-            EXPECT_FALSE(host.CancelButton()->isEnabled());
-            EXPECT_TRUE(host.CompletionPage()->isVisible());
-            EXPECT_FALSE(host.ProgressPage()->isVisible());
-            Screenshot(&host, QStringLiteral("publish-host-completed"));
-            publishui::CDlgPublishOK* ok = host.CompletionPage();
-            ok->showMovie = [&](QWidget*, const QString& folder, const QString& file) {
-                viewedFolder = folder;
-                viewedFile = file;
-            };
-            ok->launcher = [&](const std::string& target, std::string*) {
-                opened.push_back(target);
-                return true;
-            };
-            QTest::mouseClick(ok->ViewButton(), Qt::LeftButton);
-            QTest::mouseClick(ok->OpenFolderButton(), Qt::LeftButton);
-            QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
-        });
+    struct Case {
+        const char* name;
+        bool desktopOpensPages;
     };
-    QTest::mouseClick(page->PublishButton(), Qt::LeftButton);
-    EXPECT_EQ(page->LastHostResult(), QDialog::Accepted);
-    EXPECT_EQ(page->SwfEdit()->text(), QStringLiteral("show.swf"));
-    EXPECT_EQ(page->HtmlEdit()->text(), QStringLiteral("myalbum.html"));
-    const std::string swf = dir / "out/show.swf";
-    ASSERT_TRUE(fs::exists(swf));
-    EXPECT_GT(fs::file_size(swf), 1000u);
-    EXPECT_TRUE(fs::exists(dir / "out/myalbum.html"));
-    EXPECT_EQ(viewedFolder.toStdString(), dir / "out/");
-    EXPECT_EQ(viewedFile, QStringLiteral("show.swf"));
-    EXPECT_EQ(opened, std::vector<std::string>{dir / "out/"});
-    EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+    int run = 0;
+    for (const Case& c :
+         {Case{"a desktop that opens pages", true}, Case{"nothing opens a page", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir / ("out" + std::to_string(++run));
+        project.SetOutputFolder(out);
+        boxes.boxes.clear();
+        publishui::CDlgPublish* page = MakePage();
+        page->SwfEdit()->setText(QStringLiteral("show"));
+        page->HtmlEdit()->setText(QString());
+        QString viewedFolder, viewedFile, note;
+        bool noteShown = false;
+        std::vector<std::string> opened;
+        page->runHost = [&](QDialog& dialog) {
+            return DriveHost(dialog, [&](publishui::CDlgPublishHost& host) {
+                EXPECT_FALSE(host.CloseButton()->isEnabled());
+                EXPECT_TRUE(host.CancelButton()->isEnabled());
+                ASSERT_TRUE(WaitUntil([&] { return host.CloseButton()->isEnabled(); },
+                                      std::chrono::seconds(120)))
+                    << host.FailureText().toStdString();
+                EXPECT_FALSE(host.CancelButton()->isEnabled());
+                EXPECT_TRUE(host.CompletionPage()->isVisible());
+                EXPECT_FALSE(host.ProgressPage()->isVisible());
+                Screenshot(&host, QStringLiteral("publish-host-completed"));
+                publishui::CDlgPublishOK* ok = host.CompletionPage();
+                EXPECT_FALSE(ok->ViewerNote()->isVisible());
+                ok->showMovie = [&](QWidget*, const QString& folder, const QString& file) {
+                    viewedFolder = folder;
+                    viewedFile = file;
+                };
+                ok->launcher = [&](const std::string& target, std::string* error) {
+                    opened.push_back(target);
+                    if (c.desktopOpensPages) return true;
+                    if (error) *error = "xdg-open cannot be started";
+                    return false;
+                };
+                QTest::mouseClick(ok->ViewButton(), Qt::LeftButton);
+                noteShown = ok->ViewerNote()->isVisible();
+                note = ok->ViewerNote()->text();
+                QTest::mouseClick(ok->OpenFolderButton(), Qt::LeftButton);
+                QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+            });
+        };
+        QTest::mouseClick(page->PublishButton(), Qt::LeftButton);
+        EXPECT_EQ(page->LastHostResult(), QDialog::Accepted);
+        EXPECT_EQ(page->SwfEdit()->text(), QStringLiteral("show.swf"));
+        EXPECT_EQ(page->HtmlEdit()->text(), QStringLiteral("myalbum.html"));
+        const std::string swf = out + "/show.swf";
+        ASSERT_TRUE(fs::exists(swf));
+        EXPECT_GT(fs::file_size(swf), 1000u);
+        EXPECT_TRUE(fs::exists(out + "/myalbum.html"));
+        // The page first, then the folder.
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0], out + "/myalbum.html");
+        EXPECT_EQ(opened[1], out + "/");
+        if (c.desktopOpensPages) {
+            EXPECT_TRUE(viewedFile.isEmpty()) << "the own viewer was used";
+            EXPECT_FALSE(noteShown);
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.All().toStdString();
+        } else {
+            EXPECT_EQ(viewedFolder.toStdString(), out + "/");
+            EXPECT_EQ(viewedFile, QStringLiteral("show.swf"));
+            EXPECT_TRUE(noteShown);
+            EXPECT_TRUE(note.contains(QLatin1String("viewer of Pictavo Professional")))
+                << note.toStdString();
+            EXPECT_TRUE(note.contains(QLatin1String("xdg-open cannot be started")))
+                << note.toStdString();
+            // Only Open Output Folder, which has no viewer to fall back on, warns in a box.
+            ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.All().toStdString();
+            EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("xdg-open cannot be started"));
+        }
+    }
 }
 
 TEST_F(PublishStepTest, CancelAsksFirstAndTheRunEndsByItself) {
