@@ -166,7 +166,7 @@ TEST_F(MusicPagesTest, AWmaFileWithoutTheDecoderModuleAsksAboutWmaSupport) {
         QTest::mouseClick(page.AddButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return hand.fileDialogs == 1 && !hand.boxes.isEmpty(); }));
         ASSERT_EQ(hand.boxes.size(), 1) << hand.boxes.join('|').toStdString();
-        EXPECT_EQ(hand.boxCaptions.first(), "Error");
+        EXPECT_EQ(hand.boxCaptions.first().toStdString(), "Error");
         const QString text = hand.boxes.first();
         EXPECT_TRUE(text.startsWith("WMA is not supported yet!\n\n")) << text.toStdString();
         EXPECT_FALSE(text.contains("corrupt")) << text.toStdString();
