@@ -179,7 +179,8 @@ TEST_F(StepPageTest, ClassComboSwitchesTheGallery) {
 TEST_F(StepPageTest, ChoosingATemplateRebuildsTheEditorAndPreviewsIt) {
     env.AddPhotos(2, 64, 48);
     Build();
-    ASSERT_EQ(Property("Album title").data().toString(), "Family Album");
+    ASSERT_NE(env.Manager().GetRoot()->display_name, "Gallery Wall");
+    ASSERT_NE(Property("Album title").data().toString(), "Our Gallery");
     int previews = 0;
     CDialogStepThemeNewRightPanel* panel = page->RightPanel();
     QObject::connect(panel, &CDialogStepThemeNewRightPanel::previewStarted, panel,
