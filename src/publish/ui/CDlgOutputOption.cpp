@@ -1,6 +1,7 @@
 #include "publish/ui/CDlgOutputOption.h"
 
 #include "document/AlbumProject.h"
+#include "publish/ui/CPanelOutput.h"
 #include "web/WebSettings.h"
 #include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/UIDataManager.h"
@@ -102,14 +103,18 @@ void CDlgOutputOption::ShowOutputType() {
     choice_ = type;
     radios_[type]->setChecked(true);
     description_->setText(Description(type));
-    QWidget* panel = app::GetUIDataManager().LookupWindow(QStringLiteral("CPanelOutput"));
+    auto* panel = app::GetUIDataManager().Lookup<CPanelOutput>(QStringLiteral("CPanelOutput"));
     if (panel == nullptr) {
         app::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
                             QStringLiteral("Unexpected error with CUIDataManager at  "
                                            "CDlgOutputOption"));
         return;
     }
-    QMetaObject::invokeMethod(panel, type == 1 ? "ShowBurnDiscPage" : "ShowPublishPage");
+    if (type == 1) {
+        panel->ShowBurnDiscPage();
+    } else {
+        panel->ShowPublishPage();
+    }
 }
 
 void CDlgOutputOption::SyncOutputType() {

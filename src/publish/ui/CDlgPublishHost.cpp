@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,8 +123,8 @@ void CDlgPublishHost::MakeUploadPages() {
         pages_->addWidget(page, 1);
     }
     // The page reads and stores the account on a worker and says when it starts and ends.
-    if (account_->metaObject()->indexOfSignal("busyChanged(bool)") >= 0) {
-        connect(account_, SIGNAL(busyChanged(bool)), this, SLOT(OnAccountBusyChanged(bool)));
+    if (app::IUploadAccountPage* account = Account()) {
+        account->ConnectBusyChanged(this, [this](bool busy) { OnAccountBusyChanged(busy); });
     }
 }
 
@@ -134,20 +133,16 @@ void CDlgPublishHost::EndUploadPage() {
     upload_ = nullptr;
 }
 
-bool CDlgPublishHost::CallPage(QWidget* page, const char* method) {
-    if (page == nullptr) return false;  // the upload pages are made when an upload begins
-    const QByteArray signature = QByteArray(method) + "()";
-    if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return false;
-    int result = 1;
-    const int returnType = page->metaObject()
-                               ->method(page->metaObject()->indexOfMethod(signature.constData()))
-                               .returnType();
-    if (returnType == QMetaType::Int) {
-        QMetaObject::invokeMethod(page, method, Q_RETURN_ARG(int, result));
-    } else {
-        QMetaObject::invokeMethod(page, method);
-    }
-    return result != 0;
+app::IUploadAccountPage* CDlgPublishHost::Account() const {
+    return dynamic_cast<app::IUploadAccountPage*>(account_);
+}
+
+app::IUploadInfoPage* CDlgPublishHost::Info() const {
+    return dynamic_cast<app::IUploadInfoPage*>(info_);
+}
+
+app::IUploadPage* CDlgPublishHost::Upload() const {
+    return dynamic_cast<app::IUploadPage*>(upload_);
 }
 
 QWidget* CDlgPublishHost::MainWindow() const {
@@ -457,11 +452,13 @@ void CDlgPublishHost::OnBurnDone(int result) {
 
 void CDlgPublishHost::OnUploadBegin() {
     MakeUploadPages();
-    const bool stored = CallPage(account_, "HasStoredAccount");
+    // Without an account page there is no stored account and nothing to wait for.
+    app::IUploadAccountPage* account = Account();
+    const bool stored = account != nullptr && account->HasStoredAccount() != 0;
     // While the keyring is read the account page shows so; which page comes first is
     // decided when it has answered. Next and Upload wait only for a store.
-    waitingForAccount_ = CallPage(account_, "IsReading");
-    const bool busy = CallPage(account_, "IsStoring");
+    waitingForAccount_ = account != nullptr && account->IsReading() != 0;
+    const bool busy = account != nullptr && account->IsStoring() != 0;
     cancelButton_->hide();
     closeButton_->setEnabled(true);
     if (stored && !waitingForAccount_) {
@@ -491,30 +488,37 @@ void CDlgPublishHost::OnAccountBusyChanged(bool busy) {
         }
         return;
     }
-    const bool storing = CallPage(account_, "IsStoring");
+    const bool storing = Account() != nullptr && Account()->IsStoring() != 0;
     nextButton_->setEnabled(!storing);
     uploadButton_->setEnabled(!storing);
 }
 
 void CDlgPublishHost::OnNext() {
-    if (account_ == nullptr) return;
-    if (CallPage(account_, "IsReading")) {
+    // Without an account page no account can be applied: Next leads nowhere.
+    app::IUploadAccountPage* account = Account();
+    if (account == nullptr) return;
+    if (account->IsReading() != 0) {
         nextAfterRead_ = true;
         return;
     }
-    if (CallPage(account_, "IsStoring")) return;
-    if (CallPage(account_, "CheckAndApply")) OnUploadBegin();
+    if (account->IsStoring() != 0) return;
+    if (account->CheckAndApply() != 0) OnUploadBegin();
 }
 
 void CDlgPublishHost::OnUploadClicked() {
-    if (account_ == nullptr || CallPage(account_, "IsBusy")) return;
-    if (!CallPage(account_, "CheckAndApply")) {
+    if (account_ == nullptr) return;
+    app::IUploadAccountPage* account = Account();
+    if (account != nullptr && account->IsBusy() != 0) return;
+    // Without an account page no account can be applied: the account step stays.
+    if (account == nullptr || account->CheckAndApply() == 0) {
         ShowPage(account_);
         uploadButton_->hide();
         nextButton_->show();
         return;
     }
-    if (!CallPage(info_, "CheckAndApply")) return;
+    // Without an album page nothing goes with the upload: it does not start.
+    app::IUploadInfoPage* info = Info();
+    if (info == nullptr || info->CheckAndApply() == 0) return;
     cancelButton_->show();
     cancelButton_->setEnabled(true);
     uploadButton_->hide();
@@ -523,14 +527,15 @@ void CDlgPublishHost::OnUploadClicked() {
     ShowPage(upload_);
     uploadRunning_ = true;
     userCancelled_ = false;
-    // The links at the upload's end come with what the show was made without.
-    if (upload_->metaObject()->indexOfMethod("SetRunProblems(QStringList)") >= 0) {
-        QMetaObject::invokeMethod(upload_, "SetRunProblems", Q_ARG(QStringList, runProblems_));
-    }
-    if (!CallPage(upload_, "StartUpload")) {
+    app::IUploadPage* upload = Upload();
+    if (upload == nullptr) {
         // No upload page: nothing can run.
         OnUploadFinished();
+        return;
     }
+    // The links at the upload's end come with what the show was made without.
+    upload->SetRunProblems(runProblems_);
+    upload->StartUpload();
 }
 
 void CDlgPublishHost::OnUploadFinished() {
@@ -552,7 +557,9 @@ void CDlgPublishHost::OnCancelClicked() {
     }
     userCancelled_ = true;
     if (cancel_) cancel_->Set();
-    if (uploadRunning_) CallPage(upload_, "StopUpload");
+    if (uploadRunning_) {
+        if (app::IUploadPage* upload = Upload()) upload->StopUpload();
+    }
 }
 
 void CDlgPublishHost::reject() {

@@ -2,6 +2,7 @@
 
 #include "platform/Event.h"
 #include "web/Upload.h"
+#include "widgets/core/UploadPages.h"
 #include "widgets/core/WindowMessage.h"
 
 #include <QDialog>
@@ -31,7 +32,7 @@ class CDlgPublishProgress;
 // and then goes on by output type: the completion page, the disc (on a thread of its own) or
 // the upload through the account and album pages. Cancel asks first and then waits for the
 // worker's own ending; the window thread never waits on a worker.
-class CDlgPublishHost : public QDialog {
+class CDlgPublishHost : public QDialog, public app::IUploadPackerSource {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 138;
@@ -64,14 +65,10 @@ public:
 
     // What packs the template show for the upload page (its worker calls it); the classic
     // host has nothing to pack.
-    Q_INVOKABLE virtual web::ShowPacker* UploadPacker();
+    web::ShowPacker* UploadPacker() override;
 
 public slots:
     void reject() override;  // Esc and the close box: the cancel question while work runs
-
-private slots:
-    // The account page started or ended reading or storing the account in the keyring.
-    void OnAccountBusyChanged(bool busy);
 
 protected:
     // Stops an upload and its worker and removes the upload page: for a host whose packer
@@ -115,7 +112,13 @@ private:
     void FailRun(const QStringList& problems);
     static void SetPercent(CDlgPublishProgress* page, std::uintptr_t done, std::intptr_t count,
                            const QString& format);
-    bool CallPage(QWidget* page, const char* method);
+    // The account page started or ended reading or storing the account in the keyring.
+    void OnAccountBusyChanged(bool busy);
+    // The upload pages as the host drives them; null before they are made, or when the shell
+    // registered no such page (a placeholder stands in its place).
+    app::IUploadAccountPage* Account() const;
+    app::IUploadInfoPage* Info() const;
+    app::IUploadPage* Upload() const;
     QWidget* MainWindow() const;
 
     CDriveManager* drive_ = nullptr;

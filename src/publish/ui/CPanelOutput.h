@@ -18,7 +18,6 @@ public:
     // The burn page (a blank placeholder when the shell registered none).
     QWidget* BurnPage() const { return burn_; }
 
-public slots:
     void ShowPublishPage();
     void ShowBurnDiscPage();
 

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "steps/music/CDialogStepThemeNewBkMusic.h"
 #include "steps/music/MusicMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/StringTable.h"
@@ -46,12 +47,13 @@ CDialogStepThemeNewMusicBar::CDialogStepThemeNewMusicBar(QWidget* parent) : QWid
 }
 
 void CDialogStepThemeNewMusicBar::RunCommand(int id) {
-    QWidget* page =
-        app::GetUIDataManager().LookupWindow(QStringLiteral("CDialogStepThemeNewBkMusic"));
+    auto* page = app::GetUIDataManager().Lookup<CDialogStepThemeNewBkMusic>(
+        QStringLiteral("CDialogStepThemeNewBkMusic"));
     if (!page) return;
-    static const char* const kCommands[] = {"OnAdd", "OnDelete", "OnGetMusicFromCD"};
-    if (id < 0 || id > 2) return;
-    QMetaObject::invokeMethod(page, kCommands[id]);
+    static constexpr void (CMusicListPage::*kCommands[])() = {
+        &CMusicListPage::OnAdd, &CMusicListPage::OnDelete, &CMusicListPage::OnGetMusicFromCD};
+    if (id < 0 || id >= static_cast<int>(std::size(kCommands))) return;
+    (page->*kCommands[id])();
 }
 
 bool CDialogStepThemeNewMusicBar::event(QEvent* event) {

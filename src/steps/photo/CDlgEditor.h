@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/PhotoListNode.h"
+#include "widgets/core/TransitionEditor.h"
 
 class CAlbumProject;
 class QLabel;
@@ -33,7 +34,7 @@ class CTimelineModel;
 // list. The project's list, the imaging list and the timeline items always hold the same
 // photos in the same order; each operation changes them together on the window thread and
 // marks the project modified.
-class CDlgEditor : public QWidget {
+class CDlgEditor : public QWidget, public app::ITransitionEditor {
     Q_OBJECT
 public:
     // Strip buttons, by id.
@@ -72,8 +73,8 @@ public:
     void RotateSelectedCounterclockwise();
     void EditSelectedPhoto();
     void OnTransitionMenu(int commandId);
-    Q_INVOKABLE int ApplyTransitionToSelected(int effect, int transition, int show);
-    Q_INVOKABLE void ApplyTransitionToAll(int effect, int transition, int show);
+    int ApplyTransitionToSelected(int effect, int transition, int show) override;
+    void ApplyTransitionToAll(int effect, int transition, int show) override;
     void DropTransitionEffect(int row, int effect);
     // An effect dropped at a screen point: the photo under it, if any, takes the effect.
     Q_INVOKABLE void DropTransition(QPoint screenPos, int effect);

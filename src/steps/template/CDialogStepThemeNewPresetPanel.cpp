@@ -2,7 +2,10 @@
 
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "steps/template/CDialogStepThemeNewOper.h"
+#include "steps/template/CDialogStepThemeNewRightPanel.h"
 #include "steps/template/CTemplateListBox.h"
+#include "steps/template/CThemeTemplateManagerUIWnd.h"
 #include "widgets/core/UIDataManager.h"
 
 #include <QComboBox>
@@ -75,8 +78,9 @@ CDialogStepThemeNewPresetPanel::CDialogStepThemeNewPresetPanel(CThemeTemplateMan
             [this](int index) { OnClassChosen(index); });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnTemplateChosen(); });
     connect(customize_, &QPushButton::clicked, this, [] {
-        if (QWidget* oper = app::GetUIDataManager().LookupWindow("CDialogStepThemeNewOper")) {
-            QMetaObject::invokeMethod(oper, "ShowPropertyPanel");
+        if (auto* oper = app::GetUIDataManager().Lookup<CDialogStepThemeNewOper>(
+                QStringLiteral("CDialogStepThemeNewOper"))) {
+            oper->ShowPropertyPanel();
         }
     });
 }
@@ -86,9 +90,7 @@ void CDialogStepThemeNewPresetPanel::OnClassChosen(int index) {
     if (!cls || !manager_ || cls == manager_->GetCurrentClass()) return;
     manager_->SetCurrentClass(cls);
     ShowClass(cls, false);
-    if (QWidget* editor = app::GetUIDataManager().LookupWindow("CThemeTemplateManagerUIWnd")) {
-        QMetaObject::invokeMethod(editor, "RebuildGrids");
-    }
+    RebuildEditorGrids();
 }
 
 void CDialogStepThemeNewPresetPanel::OnTemplateChosen() {
@@ -100,13 +102,21 @@ void CDialogStepThemeNewPresetPanel::OnTemplateChosen() {
     if (item != cls->GetCurrentItem()) {
         cls->SelectItem(item);
         RecordInProject(item);
-        if (QWidget* editor = app::GetUIDataManager().LookupWindow("CThemeTemplateManagerUIWnd")) {
-            QMetaObject::invokeMethod(editor, "RebuildGrids");
-        }
+        RebuildEditorGrids();
     }
-    if (QWidget* preview = app::GetUIDataManager().LookupWindow("CDialogStepThemeNewRightPanel")) {
-        // Queued: the list finishes its selection before the modal preview runs.
-        QMetaObject::invokeMethod(preview, "Preview", Qt::QueuedConnection, Q_ARG(int, 0));
+    if (auto* preview = app::GetUIDataManager().Lookup<CDialogStepThemeNewRightPanel>(
+            QStringLiteral("CDialogStepThemeNewRightPanel"))) {
+        // Queued: the list finishes its selection before the modal preview runs. The panel is
+        // the call's context, so a panel gone meanwhile drops it.
+        QMetaObject::invokeMethod(
+            preview, [preview] { preview->Preview(0); }, Qt::QueuedConnection);
+    }
+}
+
+void CDialogStepThemeNewPresetPanel::RebuildEditorGrids() {
+    if (auto* editor = app::GetUIDataManager().Lookup<CThemeTemplateManagerUIWnd>(
+            QStringLiteral("CThemeTemplateManagerUIWnd"))) {
+        editor->RebuildGrids();
     }
 }
 

@@ -38,6 +38,8 @@ private:
     void OnClassChosen(int index);
     void OnTemplateChosen();
     void RecordInProject(CThemeTemplateClassItem* item);
+    // The property editor shows the template the library has loaded now.
+    void RebuildEditorGrids();
     void ReportLeftOut(CThemeTemplateClass* cls);
 
     CThemeTemplateManager* manager_;

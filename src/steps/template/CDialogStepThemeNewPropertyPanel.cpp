@@ -1,6 +1,7 @@
 #include "steps/template/CDialogStepThemeNewPropertyPanel.h"
 
 #include "document/template/ThemeTemplateManager.h"
+#include "steps/template/CDialogStepThemeNewOper.h"
 #include "steps/template/CDialogStepThemeNewPresetPanel.h"
 #include "steps/template/CDlgCustomThemeName.h"
 #include "steps/template/CThemeTemplateManagerUIWnd.h"
@@ -48,8 +49,9 @@ CDialogStepThemeNewPropertyPanel::CDialogStepThemeNewPropertyPanel(CThemeTemplat
 
 void CDialogStepThemeNewPropertyPanel::GotoPresetPanel() {
     editor_->EndActiveEdit();
-    if (QWidget* oper = app::GetUIDataManager().LookupWindow("CDialogStepThemeNewOper")) {
-        QMetaObject::invokeMethod(oper, "ShowPresetPanel");
+    if (auto* oper = app::GetUIDataManager().Lookup<CDialogStepThemeNewOper>(
+            QStringLiteral("CDialogStepThemeNewOper"))) {
+        oper->ShowPresetPanel();
     }
 }
 

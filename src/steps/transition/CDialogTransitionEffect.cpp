@@ -21,6 +21,7 @@
 #include "steps/transition/CTransitionListCtrl.h"
 #include "steps/transition/TransitionListModel.h"
 #include "widgets/controls/SizerBar.h"
+#include "widgets/core/TransitionEditor.h"
 #include "widgets/core/UIDataManager.h"
 #include "widgets/swfview/SwfView.h"
 
@@ -185,7 +186,7 @@ void CDialogTransitionEffect::ApplyToSelected() {
     const int effect = list_->SelectedEffect();
     if (effect < 0) return;
     app::CUIDataManager& registry = app::GetUIDataManager();
-    QWidget* editor = registry.LookupWindow(QStringLiteral("CDlgEditor"));
+    auto* editor = registry.Lookup<app::ITransitionEditor>(QStringLiteral("CDlgEditor"));
     auto* timeline = qobject_cast<QAbstractItemView*>(
         registry.LookupWindow(QStringLiteral("CTimelineListCtrl")));
     if (timeline && timeline->selectionModel() && !timeline->selectionModel()->hasSelection()) {
@@ -195,9 +196,8 @@ void CDialogTransitionEffect::ApplyToSelected() {
         return;
     }
     if (editor) {
-        QMetaObject::invokeMethod(editor, "ApplyTransitionToSelected", Q_ARG(int, effect),
-                                  Q_ARG(int, std::max(0, transitionCombo_->currentIndex())),
-                                  Q_ARG(int, std::max(0, showCombo_->currentIndex())));
+        editor->ApplyTransitionToSelected(effect, std::max(0, transitionCombo_->currentIndex()),
+                                          std::max(0, showCombo_->currentIndex()));
     }
 }
 
@@ -209,10 +209,10 @@ void CDialogTransitionEffect::ApplyToAll() {
     if (answer != QMessageBox::Yes) return;
     const int effect = list_->SelectedEffect();
     if (effect < 0) return;
-    if (QWidget* editor = app::GetUIDataManager().LookupWindow(QStringLiteral("CDlgEditor"))) {
-        QMetaObject::invokeMethod(editor, "ApplyTransitionToAll", Q_ARG(int, effect),
-                                  Q_ARG(int, std::max(0, transitionCombo_->currentIndex())),
-                                  Q_ARG(int, std::max(0, showCombo_->currentIndex())));
+    if (auto* editor =
+            app::GetUIDataManager().Lookup<app::ITransitionEditor>(QStringLiteral("CDlgEditor"))) {
+        editor->ApplyTransitionToAll(effect, std::max(0, transitionCombo_->currentIndex()),
+                                     std::max(0, showCombo_->currentIndex()));
     }
 }
 

@@ -137,9 +137,8 @@ void CDlgUpload::StartUpload() {
     QWidget* host = parentWidget();
     // The template host packs its show; the packing runs on the upload worker.
     web::ShowPacker* packer = nullptr;
-    if (host != nullptr && host->metaObject()->indexOfMethod("UploadPacker()") >= 0) {
-        QMetaObject::invokeMethod(host, "UploadPacker", Qt::DirectConnection,
-                                  Q_RETURN_ARG(web::ShowPacker*, packer));
+    if (auto* source = dynamic_cast<app::IUploadPackerSource*>(host)) {
+        packer = source->UploadPacker();
     }
     web::UploadSettings settings = web::UploadSettingsFromProject(project_, serviceAddress);
     // The thumbnail and the archive are made by the worker: decoding a photo and packing a

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "widgets/core/UploadPages.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +32,7 @@ namespace webui {
 // on the upload worker and shows its status, progress, log and the links it gets back. The
 // worker also makes the files (the thumbnail, and the archive the template host's packer
 // writes). It never touches the page: it posts, and the page reads the job's snapshot.
-class CDlgUpload : public QWidget {
+class CDlgUpload : public QWidget, public app::IUploadPage {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 231;
@@ -61,12 +63,12 @@ public:
 
 public slots:
     // The host's "Upload": starts the worker, which makes the file list first.
-    void StartUpload();
+    void StartUpload() override;
     // The host's Cancel and the Stop button.
-    void StopUpload();
+    void StopUpload() override;
     void OnViewUploadLog();
     // What the publish run that made the show left out; told again where the upload ends.
-    void SetRunProblems(const QStringList& problems);
+    void SetRunProblems(const QStringList& problems) override;
 
 protected:
     bool event(QEvent* e) override;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "widgets/core/UploadPages.h"
+
 #include <string>
 
 class CAlbumProject;
@@ -13,7 +15,7 @@ namespace webui {
 
 // The album information page of the publish hosts: the title, description, tags and privacy
 // that go with an upload.
-class CNimbaloInfo : public QWidget {
+class CNimbaloInfo : public QWidget, public app::IUploadInfoPage {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 245;
@@ -27,7 +29,7 @@ public:
     // The page into the project.
     void OnApply();
     // Applies; always 1.
-    Q_INVOKABLE int CheckAndApply();
+    int CheckAndApply() override;
 
     QLineEdit* TitleEdit() const { return title_; }
     QPlainTextEdit* DescriptionEdit() const { return description_; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "web/Keyring.h"
+#include "widgets/core/UploadPages.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,7 @@ namespace webui {
 // Both run on a worker: the page shows at once, its fields disabled and "Reading the
 // keyring..." until the answer is there. Without a keyring it says so, and the password lives
 // only in the project for this run.
-class CNimbaloID : public QWidget {
+class CNimbaloID : public QWidget, public app::IUploadAccountPage {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 243;
@@ -57,16 +58,21 @@ public:
     void OnCreateId();
     // 1 when both fields are filled and the account was applied; otherwise tells the user
     // what is missing, puts the focus in that edit and returns 0.
-    Q_INVOKABLE int CheckAndApply();
+    int CheckAndApply() override;
     // 1 when the page holds both an ID and a password (as read from the store, or applied).
-    Q_INVOKABLE int HasStoredAccount() const {
+    int HasStoredAccount() const override {
         return !m_strID.empty() && !m_strPassword.empty() ? 1 : 0;
     }
     // 1 until the keyring has answered the first read.
-    Q_INVOKABLE int IsReading() const { return reads_ > 0 ? 1 : 0; }
+    int IsReading() const override { return reads_ > 0 ? 1 : 0; }
     // 1 while the account is being stored.
-    Q_INVOKABLE int IsStoring() const { return stores_ > 0 ? 1 : 0; }
-    Q_INVOKABLE int IsBusy() const { return IsReading() || IsStoring() ? 1 : 0; }
+    int IsStoring() const override { return stores_ > 0 ? 1 : 0; }
+    int IsBusy() const override { return IsReading() || IsStoring() ? 1 : 0; }
+    // busyChanged, for a holder that knows the page only as an account page.
+    QMetaObject::Connection ConnectBusyChanged(QObject* receiver,
+                                               std::function<void(bool)> slot) override {
+        return connect(this, &CNimbaloID::busyChanged, receiver, std::move(slot));
+    }
 
     // The service's page for creating an account, from the settings.
     static std::string CreateIdAddress();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 #include "widgets/core/ProjectPage.h"
 
@@ -27,11 +28,15 @@ public:
     // The window under `key`, or null when the key was never registered or its window is gone.
     QWidget* LookupWindow(const QString& key) const;
 
-    // The window under `key` as the class the caller expects for that key; null when missing
-    // or of another class.
+    // The window under `key` as the class the caller expects for that key, or as an interface
+    // of a lower layer the window implements; null when missing or of another class.
     template <typename T>
     T* Lookup(const QString& key) const {
-        return qobject_cast<T*>(LookupWindow(key));
+        if constexpr (std::is_base_of_v<QObject, T>) {
+            return qobject_cast<T*>(LookupWindow(key));
+        } else {
+            return dynamic_cast<T*>(LookupWindow(key));
+        }
     }
 
     // Enters `page` under `key` as a window and as a project page.

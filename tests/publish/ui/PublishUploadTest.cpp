@@ -189,6 +189,24 @@ TEST_F(UploadHostTest, AStoredAccountGoesStraightToTheAlbumPage) {
     EXPECT_TRUE(service.Requests().empty());
 }
 
+// The shell registered no upload page: Upload has nothing to run, and the host says it ended
+// instead of waiting with Close disabled for an end that never comes.
+TEST_F(UploadHostTest, WithoutAnUploadPageUploadEndsAndTheHostCanBeClosed) {
+    ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
+    app::RegisterPageFactory(QStringLiteral("CDlgUpload"),
+                             [](QWidget*) -> QWidget* { return nullptr; });
+    const int result = Publish([&](publishui::CDlgPublishHost& host) {
+        ASSERT_TRUE(host.UploadButton()->isVisible());
+        QTest::mouseClick(host.UploadButton(), Qt::LeftButton);
+        EXPECT_EQ(Upload(host), nullptr);
+        EXPECT_TRUE(host.CloseButton()->isEnabled());
+        EXPECT_FALSE(host.CancelButton()->isEnabled());
+        QTest::mouseClick(host.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(service.Requests().empty());
+}
+
 TEST_F(UploadHostTest, AnUploadTheServiceRefusesEndsWithItsReason) {
     ASSERT_TRUE(web::SaveAccount(keyring, "bert", "pw"));
     service.fileAnswer = [](const webtest::ReceivedRequest&, int) {

@@ -425,6 +425,21 @@ TEST_F(MusicPagesTest, GetMusicFromCdWithNoDriveSaysSoOnce) {
     EXPECT_EQ(hand.boxes.size(), 1);
 }
 
+// The bar's third button is the page's "Get music from Audio CD", not another command.
+TEST_F(MusicPagesTest, TheBarsCdButtonGetsMusicFromACd) {
+    disc::SetDriveSetup([](CDriveManager& m) { m.SetScanSystemDrives(false); });
+    CDialogStepThemeNewBkMusic page(*project_);
+    page.resize(600, 260);
+    page.show();
+    app::CImageButtonStrip* strip = page.Bar()->Strip();
+    ASSERT_TRUE(WaitUntil([&] { return strip->isVisible(); }));
+    ModalHand hand;
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(104 + 60, 13));
+    ASSERT_TRUE(WaitUntil([&] { return hand.boxes.size() == 1; }));
+    EXPECT_EQ(hand.boxes, QStringList{"No device found"});
+    EXPECT_EQ(page.List()->topLevelItemCount(), 0);
+}
+
 TEST_F(MusicPagesTest, TracksRippedFromACdImageJoinTheList) {
     const auto image = cdimage::MakeImage(temp_.Path(), {75 * 7, 75 * 8, 75 * 2});
     disc::SetDriveSetup([&](CDriveManager& m) {

@@ -10,6 +10,7 @@
 #include "steps/template/CDialogStepThemeNewPropertyPanel.h"
 #include "steps/template/CDialogStepThemeNewRightPanel.h"
 #include "steps/template/CDlgCustomThemeName.h"
+#include "steps/template/CDlgPreviewProgress.h"
 #include "steps/template/CTemplateListBox.h"
 #include "steps/template/CThemeTemplateManagerUIWnd.h"
 #include "steps/template/CThemeTemplatePropModel.h"
@@ -170,6 +171,31 @@ TEST_F(StepPageTest, ClassComboSwitchesTheGallery) {
     // The editor follows, after the library's notice too.
     EXPECT_TRUE(Property("Album title").isValid());
     EXPECT_TRUE(tplfix::WaitUntil([&] { return Editor()->count() == 2; }));
+}
+
+// Choosing a template in the gallery: the property editor shows the chosen template's items
+// at once (its grids rebuilt from the template just loaded), and the preview panel runs a
+// preview of it.
+TEST_F(StepPageTest, ChoosingATemplateRebuildsTheEditorAndPreviewsIt) {
+    env.AddPhotos(2, 64, 48);
+    Build();
+    ASSERT_NE(env.Manager().GetRoot()->display_name, "Gallery Wall");
+    ASSERT_NE(Property("Album title").data().toString(), "Our Gallery");
+    int previews = 0;
+    CDialogStepThemeNewRightPanel* panel = page->RightPanel();
+    QObject::connect(panel, &CDialogStepThemeNewRightPanel::previewStarted, panel,
+                     [&previews](CDlgPreviewProgress*) { ++previews; });
+
+    const int gallery = static_cast<int>(ListedNames().indexOf("Gallery Wall"));
+    ASSERT_GE(gallery, 0);
+    Gallery()->List()->setCurrentRow(gallery);
+    ASSERT_EQ(env.Manager().GetRoot()->display_name, "Gallery Wall");
+    // Before the library's notice is handled.
+    EXPECT_EQ(Property("Album title").data().toString(), "Our Gallery");
+    EXPECT_EQ(Editor()->count(), 2);
+
+    ASSERT_TRUE(tplfix::WaitUntil([&] { return previews == 1 && !panel->RunningDialog(); }, 120));
+    EXPECT_TRUE(panel->FailureText()->isHidden()) << panel->FailureText()->text().toStdString();
 }
 
 TEST_F(StepPageTest, ClassComboIsLabelledForScreenReaders) {

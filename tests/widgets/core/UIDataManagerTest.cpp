@@ -58,6 +58,35 @@ TEST(UIDataManagerTest, TypedLookupChecksTheClass) {
     EXPECT_EQ(manager.Lookup<QLabel>("CStatusLabel"), nullptr);
 }
 
+// A page below finds a page above by an interface of its own layer.
+class ICommandTarget {
+public:
+    virtual ~ICommandTarget() = default;
+    virtual int Run() = 0;
+};
+
+class CommandPage : public QWidget, public ICommandTarget {
+public:
+    int Run() override { return ++runs; }
+    int runs = 0;
+};
+
+TEST(UIDataManagerTest, TypedLookupFindsAnInterfaceOfTheWindow) {
+    app::CUIDataManager manager;
+    auto page = std::make_unique<CommandPage>();
+    manager.RegisterWindow("CommandPage", page.get());
+    ICommandTarget* target = manager.Lookup<ICommandTarget>("CommandPage");
+    ASSERT_EQ(target, static_cast<ICommandTarget*>(page.get()));
+    EXPECT_EQ(target->Run(), 1);
+    EXPECT_EQ(page->runs, 1);
+    // A window without the interface, and a window that is gone, give none.
+    QWidget plain;
+    manager.RegisterWindow("Plain", &plain);
+    EXPECT_EQ(manager.Lookup<ICommandTarget>("Plain"), nullptr);
+    page.reset();
+    EXPECT_EQ(manager.Lookup<ICommandTarget>("CommandPage"), nullptr);
+}
+
 TEST(UIDataManagerTest, TheProcessHasOneRegistry) {
     EXPECT_EQ(&app::GetUIDataManager(), &app::GetUIDataManager());
 }
