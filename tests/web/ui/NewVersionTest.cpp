@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -153,6 +155,32 @@ TEST_F(NewVersionTest, ClosingBeforeTheAnswerDropsIt) {
     EXPECT_EQ(dialog->MessageText(), kChecking);
 }
 
+// Milliseconds this thread has been ready to run but waiting for a processor (Linux scheduler
+// statistics); 0 where unknown.
+qint64 ProcessorWaitMs() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    if (!(in >> running >> waiting)) return 0;
+    return waiting / 1000000;
+}
+
+// Does `goAway` on the window thread and gives how long until the window answered a timer
+// event after it, less the time the thread waited for a processor on a busy machine.
+qint64 MsUntilTheWindowAnswers(const std::function<void()>& goAway) {
+    const qint64 waitedBefore = ProcessorWaitMs();
+    QElapsedTimer clock;
+    clock.start();
+    goAway();
+    bool answered = false;
+    qint64 ms = 0;
+    QTimer::singleShot(0, [&] {
+        ms = std::max<qint64>(0, clock.elapsed() - (ProcessorWaitMs() - waitedBefore));
+        answered = true;
+    });
+    EXPECT_TRUE(webuitest::WaitUntil([&] { return answered; }));
+    return ms;
+}
+
 TEST_F(NewVersionTest, TheWindowAnswersAtOnceWhenACheckGoesWhileItsConnectWaits) {
     // The server takes no connection: a check that is not stopped in its connect holds on for
     // the whole connect timeout (15 s).
@@ -178,13 +206,8 @@ TEST_F(NewVersionTest, TheWindowAnswersAtOnceWhenACheckGoesWhileItsConnectWaits)
         dialog->m_bFromMenu = 1;
         dialog->show();
         ASSERT_TRUE(webuitest::WaitUntil([&] { return server.WaitingConnects() > 0; }));
-        QElapsedTimer clock;
-        clock.start();
-        way.go(dialog);
-        qint64 answered = -1;
-        QTimer::singleShot(0, [&] { answered = clock.elapsed(); });
-        ASSERT_TRUE(webuitest::WaitUntil([&] { return answered >= 0; }));
-        EXPECT_LT(answered, 100) << "the window waited for the connect";
+        EXPECT_LT(MsUntilTheWindowAnswers([&] { way.go(dialog); }), 100)
+            << "the window waited for the connect";
         // The check's thread ends on its own soon after, and is joined away from the window.
         EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)));
         EXPECT_EQ(server.WaitingConnects(), 0);
@@ -195,13 +218,8 @@ TEST_F(NewVersionTest, TheWindowAnswersAtOnceWhenACheckGoesWhileItsConnectWaits)
     auto check = std::make_unique<webui::CStartupVersionCheck>(&window);
     ASSERT_TRUE(check->Start(webui::UserVersionCheckSettings()));
     ASSERT_TRUE(webuitest::WaitUntil([&] { return server.WaitingConnects() > 0; }));
-    QElapsedTimer clock;
-    clock.start();
-    check.reset();
-    qint64 answered = -1;
-    QTimer::singleShot(0, [&] { answered = clock.elapsed(); });
-    ASSERT_TRUE(webuitest::WaitUntil([&] { return answered >= 0; }));
-    EXPECT_LT(answered, 100) << "the main window waited for the connect";
+    EXPECT_LT(MsUntilTheWindowAnswers([&] { check.reset(); }), 100)
+        << "the main window waited for the connect";
     EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)));
 }
 
