@@ -8,12 +8,14 @@
 //      track list, Extract until the tracks are ripped, Play a track until its played time
 //      shows, Stop, Close, which lets the sound device go);
 //   4. signs in, and later uploads with the stored account, over a keyring that takes 2 s to
-//      answer each call on the thread that makes it.
+//      answer each call on the thread that makes it;
+//   5. plays a track on the theme step's music page until its played time shows, then the
+//      page goes while it plays (a new project, or the program closing).
 // Prints each scenario's longest stall, and that stall less the time the window thread waited
 // for a processor (its own stall, which a busy machine does not lengthen), against the goal:
 // an own stall under 50 ms. Exits 1 when a goal is missed or a scenario does not get to its
 // end. The projects, the CD image and the user's settings and documents live in WORKDIR
-// (default: a temporary folder, removed afterwards); naming scenarios (1, 2, 3, 4a, 4b) after
+// (default: a temporary folder, removed afterwards); naming scenarios (1, 2, 3, 4a, 4b, 5) after
 // WORKDIR runs only those.
 #include "AudioCdImage.h"
 #include "FakeService.h"
@@ -29,6 +31,7 @@
 #include "publish/ui/CDlgPublish.h"
 #include "publish/ui/CDlgPublishHost.h"
 #include "publish/ui/CDlgPublishOK.h"
+#include "steps/music/CDialogThemeMusic.h"
 #include "web/Account.h"
 #include "web/Keyring.h"
 #include "web/ui/CDlgUpload.h"
@@ -55,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -486,6 +490,68 @@ Outcome AudioCdRip(const fs::path& work) {
     return outcome;
 }
 
+// A 16-bit stereo WAV of a quiet tone, `seconds` long.
+void WriteToneWav(const fs::path& path, int seconds) {
+    constexpr std::uint32_t kRate = 44100;
+    const std::uint32_t frames = kRate * static_cast<std::uint32_t>(seconds);
+    std::string data;
+    data.reserve(frames * 4);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<std::int16_t>((i % 100) * 40 - 2000);
+        for (int channel = 0; channel < 2; ++channel) {
+            data += static_cast<char>(sample & 0xFF);
+            data += static_cast<char>((sample >> 8) & 0xFF);
+        }
+    }
+    std::string header = "RIFF....WAVEfmt ";
+    auto put = [&header](std::uint32_t value, int bytes) {
+        for (int b = 0; b < bytes; ++b) header += static_cast<char>((value >> (8 * b)) & 0xFF);
+    };
+    put(16, 4), put(1, 2), put(2, 2), put(kRate, 4), put(kRate * 4, 4), put(4, 2), put(16, 2);
+    header += "data";
+    put(static_cast<std::uint32_t>(data.size()), 4);
+    const auto riff = static_cast<std::uint32_t>(header.size() - 8 + data.size());
+    for (int b = 0; b < 4; ++b) header[4 + b] = static_cast<char>((riff >> (8 * b)) & 0xFF);
+    std::ofstream(path, std::ios::binary) << header << data;
+}
+
+Outcome MusicPageGoesWhilePlaying(const fs::path& work) {
+    Outcome outcome{"5 music page: Play a track until its time shows, the page goes playing"};
+    const fs::path folder = work / "music";
+    fs::create_directories(folder);
+    WriteToneWav(folder / "tone.wav", 20);
+    CAlbumProject project;
+    project.SetTempFolder((folder / "temp").string());
+    project.GetMusicList() = {(folder / "tone.wav").string()};
+    bench::WindowStallMeter meter;
+    meter.Start("music page");
+    {
+        auto page = std::make_unique<steps::CDialogThemeMusic>(project);
+        page->resize(600, 200);
+        page->show();
+        QCoreApplication::processEvents();
+        meter.Step("Play");
+        page->List()->setCurrentItem(page->List()->topLevelItem(0));
+        QTest::mouseClick(page->PlayButton(), Qt::LeftButton);
+        if (!page->IsPlaying()) {
+            outcome.why = "Play did not start the preview";
+        } else if (!bench::RunLoopUntil(
+                       [&] { return page->PlayButton()->text().startsWith("Stop[00:01/"); },
+                       std::chrono::seconds(30))) {
+            outcome.why =
+                "the played time never showed: " + page->PlayButton()->text().toStdString();
+        } else {
+            meter.Step("the page goes while it plays");
+            page.reset();
+            bench::RunLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+            outcome.completed = true;
+        }
+    }
+    meter.Stop();
+    Take(meter, outcome);
+    return outcome;
+}
+
 Outcome SignInOverSlowKeyring() {
     Outcome outcome{"4a sign-in over a 2 s keyring: read, type, OK until stored"};
     SlowKeyring keyring(kKeyringDelay);
@@ -600,13 +666,14 @@ int main(int argc, char** argv) {
     GetThemeTemplateManager()->LoadTemplateClasses();
     PaintAWindowFirst();
 
-    // Which scenarios run: all, or those named after WORKDIR (1, 2, 3, 4a, 4b).
+    // Which scenarios run: all, or those named after WORKDIR (1, 2, 3, 4a, 4b, 5).
     const std::vector<std::pair<std::string, std::function<Outcome()>>> scenarios{
         {"1", [&] { return ClassicPublish(work); }},
         {"2", [&] { return TemplateUpload(work); }},
         {"3", [&] { return AudioCdRip(work); }},
         {"4a", [&] { return SignInOverSlowKeyring(); }},
         {"4b", [&] { return HostOverSlowKeyring(work); }},
+        {"5", [&] { return MusicPageGoesWhilePlaying(work); }},
     };
     const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     std::vector<Outcome> outcomes;

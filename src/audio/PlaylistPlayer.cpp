@@ -1,20 +1,29 @@
 #include "audio/PlaylistPlayer.h"
 
 #include "audio/AudioMessages.h"
+#include "platform/BackgroundJoin.h"
 #include "platform/MessageSink.h"
 
 #include <chrono>
 #include <system_error>
 
-CPlaylistPlayer::CPlaylistPlayer(audio::PcmOutputFactory factory)
-    : factory_(std::move(factory)),
-      engine_(EngineCreate(nullptr, &streamEnd_, &playbackEnd_, factory_)) {}
+CPlaylistPlayer::CPlaylistPlayer(audio::PcmOutputFactory factory) : factory_(std::move(factory)) {
+    engine_->engine.reset(
+        EngineCreate(nullptr, &engine_->streamEnd, &engine_->playbackEnd, factory_));
+}
 
 CPlaylistPlayer::~CPlaylistPlayer() {
     abort_ = true;
+    engine_->playbackEnd.Set();  // the run notices the abort at once
     if (thread_.joinable()) thread_.join();
-    if (engine_) EngineStop(engine_.get());
-    engine_.reset();
+    if (!engine_->engine) return;
+    // Destroying the engine stops it and waits while it closes the sound device.
+    try {
+        platform::JoinInBackground(
+            std::thread([engine = std::move(engine_)]() mutable { engine.reset(); }));
+    } catch (const std::system_error&) {
+        // No thread to be had: the engine goes here.
+    }
 }
 
 void CPlaylistPlayer::AddFile(const std::string& path) {
@@ -40,20 +49,21 @@ int CPlaylistPlayer::Play(const _PLAYLIST_PARAMS& params) {
 
 int CPlaylistPlayer::PlaylistThread(_PLAYLIST_PARAMS params, std::vector<std::string> paths) {
     using namespace std::chrono_literals;
-    if (!engine_) {
-        streamEnd_.Reset();
-        playbackEnd_.Reset();
-        engine_.reset(EngineCreate(nullptr, &streamEnd_, &playbackEnd_, factory_));
-        if (!engine_) {
+    Engine& parts = *engine_;
+    if (!parts.engine) {
+        parts.streamEnd.Reset();
+        parts.playbackEnd.Reset();
+        parts.engine.reset(EngineCreate(nullptr, &parts.streamEnd, &parts.playbackEnd, factory_));
+        if (!parts.engine) {
             params.hStopEvent->Set();
             // A waiting page must not wait for ever.
             if (params.hDoneEvent) params.hDoneEvent->Set();
             return 2;
         }
     }
-    _PLAYBACK_ENGINE* engine = engine_.get();
-    EngineSetStreamEndEvent(engine, &streamEnd_);
-    playbackEnd_.Reset();
+    _PLAYBACK_ENGINE* engine = parts.engine.get();
+    EngineSetStreamEndEvent(engine, &parts.streamEnd);
+    parts.playbackEnd.Reset();
 
     auto stopRequested = [&] { return abort_.load() || params.hStopEvent->IsSet(); };
     bool stopAfterThisFile = false;
@@ -74,7 +84,7 @@ int CPlaylistPlayer::PlaylistThread(_PLAYLIST_PARAMS params, std::vector<std::st
                     }
                     stopAfterThisFile = true;
                 }
-                if (playbackEnd_.WaitFor(50ms)) break;
+                if (parts.playbackEnd.WaitFor(50ms) && !stopRequested()) break;
             }
             if (!running) break;
             if (stopAfterThisFile) {

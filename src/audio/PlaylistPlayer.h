@@ -33,7 +33,9 @@ public:
     explicit CPlaylistPlayer(audio::PcmOutputFactory factory = audio::DefaultPcmOutputFactory());
     CPlaylistPlayer(const CPlaylistPlayer&) = delete;
     CPlaylistPlayer& operator=(const CPlaylistPlayer&) = delete;
-    // Ends a run still going (without touching the caller's events), then the engine.
+    // Ends a run still going, then lets the engine go: it stops and closes its sound device
+    // on a thread of its own, since a close waits for the sound server and a player goes
+    // with its page, on the window thread.
     virtual ~CPlaylistPlayer();
 
     void RemoveAll() { paths_.clear(); }
@@ -47,13 +49,17 @@ private:
     struct EngineDeleter {
         void operator()(_PLAYBACK_ENGINE* engine) const { EngineDestroy(engine); }
     };
+    // The engine with the events it sets: they go together, after the player when need be.
+    struct Engine {
+        platform::AutoResetEvent streamEnd;
+        platform::AutoResetEvent playbackEnd;
+        std::unique_ptr<_PLAYBACK_ENGINE, EngineDeleter> engine;
+    };
 
     int PlaylistThread(_PLAYLIST_PARAMS params, std::vector<std::string> paths);
 
     audio::PcmOutputFactory factory_;
-    platform::AutoResetEvent streamEnd_;
-    platform::AutoResetEvent playbackEnd_;
-    std::unique_ptr<_PLAYBACK_ENGINE, EngineDeleter> engine_;
+    std::unique_ptr<Engine> engine_ = std::make_unique<Engine>();
     std::vector<std::string> paths_;
     std::atomic<bool> abort_{false};
     std::thread thread_;

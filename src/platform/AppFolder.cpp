@@ -1,5 +1,6 @@
 #include "platform/AppFolder.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/SpecialFolders.h"
@@ -67,21 +68,50 @@ AppFolderLookup FindAppFolderFor(const std::string& executable, const std::strin
     return lookup;
 }
 
+namespace {
+
+std::atomic<int> g_searches{0};
+
+// The search reads the program's own path and looks at up to three folders; neither changes
+// while the program runs, and the folder is asked for with every painted item and picture.
+const AppFolderLookup& SearchOnce() {
+    static const AppFolderLookup lookup = [] {
+        ++g_searches;
+        return FindAppFolderFor(GetExecutablePath(), InstalledDataFolder());
+    }();
+    return lookup;
+}
+
+// $PICTAVO_APP_FOLDER, read on every call so that a change to it (tests) is seen; empty when
+// unset.
+std::string OverrideFolder() {
+    const char* folder = std::getenv("PICTAVO_APP_FOLDER");
+    return folder && folder[0] != '\0' ? WithoutTrailingSlash(folder) : std::string();
+}
+
+}  // namespace
+
 AppFolderLookup FindAppFolder() {
-    if (const char* overrideFolder = std::getenv("PICTAVO_APP_FOLDER");
-        overrideFolder && overrideFolder[0] != '\0') {
+    if (std::string folder = OverrideFolder(); !folder.empty()) {
         AppFolderLookup lookup;
-        lookup.folder = WithoutTrailingSlash(overrideFolder);
+        lookup.folder = std::move(folder);
         lookup.tried.push_back(lookup.folder);
         return lookup;
     }
-    return FindAppFolderFor(GetExecutablePath(), InstalledDataFolder());
+    return SearchOnce();
+}
+
+int AppFolderSearches() {
+    return g_searches.load();
 }
 
 }  // namespace platform
 
 std::string GetAppFolder() {
-    platform::AppFolderLookup lookup = platform::FindAppFolder();
+    if (std::string folder = platform::OverrideFolder(); !folder.empty()) return folder;
+    static const std::string found = platform::SearchOnce().folder.empty()
+                                         ? platform::InstalledDataFolder()
+                                         : platform::SearchOnce().folder;
     // Without data anywhere the start-up has said so; what reads the folder then finds nothing.
-    return lookup.folder.empty() ? platform::InstalledDataFolder() : std::move(lookup.folder);
+    return found;
 }

@@ -27,8 +27,11 @@ std::vector<std::string> AppFolderCandidates(const std::string& executable,
 bool IsAppFolder(const std::string& folder);
 // The look-up for a program at `executable`, with no regard to $PICTAVO_APP_FOLDER.
 AppFolderLookup FindAppFolderFor(const std::string& executable, const std::string& installed);
-// The look-up of this program: the override when set (taken as it is), else the candidates.
+// The look-up of this program: the override when set (taken as it is), else the candidates,
+// searched once per run.
 AppFolderLookup FindAppFolder();
+// How many times this program searched the candidates (at most once).
+int AppFolderSearches();
 // The configure-time data folder.
 std::string InstalledDataFolder();
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundJoin.h"
 #include "platform/SpecialFolders.h"
 #include "web/HttpClient.h"
 
@@ -74,12 +75,14 @@ std::string DownloadToFile(const std::string& url, const std::string& path,
     const UrlParts parts = ParseUrl(url);
     CHttpClient client;
     client.SetTimeouts(options.connectTimeout, options.stallTimeout);
-    const std::string none;
-    if (!client.Open(url, &none, &none, "Pictavo Professional")) return client.LastError() + "\n";
+    // Before Open: the connect itself can wait for its whole timeout on a server that takes
+    // no connection, and a stop must end that wait too.
     if (options.stop) {
         client.SetProgressCallback(
             [stop = options.stop](std::uint64_t, std::uint64_t) { return !stop->load(); });
     }
+    const std::string none;
+    if (!client.Open(url, &none, &none, "Pictavo Professional")) return client.LastError() + "\n";
     if (!client.Get(parts.path)) return client.LastError() + "\n";
     if (client.StatusCode() < 200 || client.StatusCode() >= 300) {
         return "The server answered with status " + std::to_string(client.StatusCode()) + ".\n";
@@ -150,9 +153,9 @@ bool CNewVersionTarget::IsTarget(const platform::MessageSink* target) {
 }
 
 bool CNewVersionTarget::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
-                             const std::string* error) {
+                             const std::string* error, const std::atomic<bool>* stopped) {
     std::lock_guard lock(mutex_);
-    if (target_ == nullptr) return false;
+    if (target_ == nullptr || (stopped && stopped->load())) return false;
     if (error) errorText_ = *error;
     target_->Post(msg, wParam, lParam);
     return true;
@@ -166,6 +169,9 @@ std::string CNewVersionTarget::TakeErrorText() {
 // ---- The check
 
 int CheckNewVersionThreadProc(const VersionCheckSettings& settings) {
+    // An owner stops its check before another window can become the target, so a stopped
+    // check's answer (its cancelled download, most often) never reaches a later window.
+    const std::atomic<bool>* stop = settings.download.stop;
     std::string error;
     const std::size_t slash = settings.savePath.rfind('/');
     if (slash != std::string::npos && slash > 0) {
@@ -174,25 +180,27 @@ int CheckNewVersionThreadProc(const VersionCheckSettings& settings) {
     const std::string result = DownloadToFile(settings.url, settings.savePath, settings.download);
     if (result != "YES") {
         const std::string text = FormatVersionError(result);
-        CNewVersionTarget::Post(WM_NEWVERSION_ERROR, 0, 0, &text);
+        CNewVersionTarget::Post(WM_NEWVERSION_ERROR, 0, 0, &text, stop);
         return 0;
     }
     const VersionFileValues values = ReadVersionFile(settings.savePath);
     if (!values.ok) {
         const std::string text = FormatVersionError("The version file could not be read.\n");
-        CNewVersionTarget::Post(WM_NEWVERSION_ERROR, 0, 0, &text);
+        CNewVersionTarget::Post(WM_NEWVERSION_ERROR, 0, 0, &text, stop);
         return 0;
     }
     const auto version = static_cast<std::uintptr_t>(static_cast<unsigned>(values.version));
     CNewVersionTarget::Post(IsNewerVersion(values.version, values.build) ? WM_NEWVERSION_AVAILABLE
                                                                          : WM_NEWVERSION_CURRENT,
-                            version, values.build);
+                            version, values.build, nullptr, stop);
     return 0;
 }
 
 CNewVersionCheck::~CNewVersionCheck() {
-    stop_ = true;
-    Join();
+    *stop_ = true;
+    // The download ends soon after the stop, but the owner is a window: it does not wait.
+    // The thread owns its settings and shares the stop flag, so nothing it uses goes away.
+    platform::JoinInBackground(std::move(thread_));
 }
 
 void CNewVersionCheck::Join() {
@@ -201,10 +209,11 @@ void CNewVersionCheck::Join() {
 
 bool CNewVersionCheck::Start(VersionCheckSettings settings) {
     if (thread_.joinable()) return false;
-    stop_ = false;
-    settings.download.stop = &stop_;
-    thread_ =
-        std::thread([settings = std::move(settings)] { CheckNewVersionThreadProc(settings); });
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([settings = std::move(settings), stop = stop_]() mutable {
+        settings.download.stop = stop.get();
+        CheckNewVersionThreadProc(settings);
+    });
     return true;
 }
 

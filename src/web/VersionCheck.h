@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,9 +63,11 @@ public:
     static void Set(platform::MessageSink* target);
     static void Clear(platform::MessageSink* target);  // only when it is still the target
     static bool IsTarget(const platform::MessageSink* target);
-    // Posts to the target, if any; with `error`, keeps the text for the receiver.
+    // Posts to the target, if any; with `error`, keeps the text for the receiver. Nothing is
+    // posted once `stopped` is set: a check let go by its window must not answer the next one.
     static bool Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
-                     const std::string* error = nullptr);
+                     const std::string* error = nullptr,
+                     const std::atomic<bool>* stopped = nullptr);
     // The text of the last WM_NEWVERSION_ERROR, once.
     static std::string TakeErrorText();
 
@@ -83,7 +86,8 @@ struct VersionCheckSettings {
 // Downloads the version file and posts the verdict to the target; returns 0.
 int CheckNewVersionThreadProc(const VersionCheckSettings& settings);
 
-// Owns one check thread; destroying it stops the download and joins the thread.
+// Owns one check thread. Destroying it stops the download and lets the thread end on its own
+// (joined in the background), so a window that goes never waits for the network.
 class CNewVersionCheck {
 public:
     CNewVersionCheck() = default;
@@ -96,7 +100,7 @@ public:
     void Join();
 
 private:
-    std::atomic<bool> stop_{false};
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::thread thread_;
 };
 

@@ -2,12 +2,15 @@
 #include "FakePcmOutput.h"
 #include "audio/AudioMessages.h"
 #include "audio/PlaylistPlayer.h"
+#include "platform/BackgroundJoin.h"
 #include "platform/Event.h"
 #include "platform/MessageSink.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace audiotest;
 using namespace std::chrono_literals;
@@ -167,5 +170,34 @@ TEST(PlaylistPlayer, DestroyingAPlayingPlayerEndsItsThread) {
         ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.QueuedLocked() > 0; }));
     }
     EXPECT_TRUE(run.done.IsSet());
+    // The engine closes the card on a thread of its own.
+    ASSERT_TRUE(platform::WaitForBackgroundJoins(20s));
     EXPECT_FALSE(card->IsOpen());
+}
+
+// Fault: destroying the player (the music page going, on the window thread) stopped its
+// engine there and waited while the engine closed the sound device.
+TEST(PlaylistPlayer, DestroyingAPlayingPlayerClosedTheDeviceOnTheCallersThread) {
+    TempDir dir;
+    WriteWav(dir.File("long.wav"), 44100, 2, Tone(44100, 2, 10.0));
+    auto card = FakeSoundCard::Make(FakeSoundCard::Mode::Paced, 1000ms);
+    audiotest::OpenWatchdog dog(card, 20s);
+    PlayRun run;
+    {
+        CPlaylistPlayer player(card->Factory());
+        player.AddFile(dir.File("long.wav"));
+        ASSERT_EQ(player.Play(run.Params(0)), 1);
+        ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.QueuedLocked() > 0; }));
+        card->HoldCloses();
+    }
+    EXPECT_FALSE(dog.Fired()) << "destroying the player waited for the device to close";
+    EXPECT_TRUE(run.done.IsSet());
+    EXPECT_EQ(run.sink.Numbers(), std::vector<std::uint32_t>{WM_PLAYLIST_DONE});
+    ASSERT_TRUE(card->WaitUntil([](const FakeSoundCard& c) { return c.CloseHeldLocked(); }, 20s));
+    card->ReleaseCloses();
+    ASSERT_TRUE(platform::WaitForBackgroundJoins(20s));
+    EXPECT_FALSE(card->IsOpen());
+    const auto threads = card->CloseThreads();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
 }

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "../support/ScopedTemp.h"
 #include "platform/AppFolder.h"
@@ -100,6 +103,28 @@ TEST(AppFolder, BuildTreeDataFolderBesideTheProgramFolder) {
     const std::string expected =
         std::filesystem::weakly_canonical(std::string(PICTAVO_TEST_BINARY_DIR) + "/data").string();
     EXPECT_EQ(std::filesystem::weakly_canonical(GetAppFolder()).string(), expected);
+}
+
+TEST(AppFolder, IsSearchedOnceWhileTheOverrideIsStillRead) {
+    // Asked for with every painted item: the program's path and the candidate folders are
+    // looked at once, from any thread.
+    ScopedEnv env;
+    env.Unset("PICTAVO_APP_FOLDER");
+    const std::string first = GetAppFolder();
+    std::vector<std::thread> painters;
+    for (int t = 0; t < 4; ++t) {
+        painters.emplace_back([&first] {
+            for (int i = 0; i < 500; ++i) EXPECT_EQ(GetAppFolder(), first);
+        });
+    }
+    for (std::thread& painter : painters) painter.join();
+    EXPECT_EQ(platform::FindAppFolder().folder, first);
+    EXPECT_EQ(platform::AppFolderSearches(), 1);
+    // A folder set for this run afterwards still wins.
+    env.Set("PICTAVO_APP_FOLDER", "/opt/later/data");
+    EXPECT_EQ(GetAppFolder(), "/opt/later/data");
+    env.Unset("PICTAVO_APP_FOLDER");
+    EXPECT_EQ(GetAppFolder(), first);
 }
 
 TEST(ExecutablePath, NamesThisTestProgram) {

@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace webtest {
 namespace {
@@ -261,6 +264,60 @@ DroppingServer::~DroppingServer() {
 
 std::string DroppingServer::Url() const {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+NoConnectionServer::NoConnectionServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 0);  // the smallest accept queue
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    // Connect until one does not complete: every later connect waits like that one.
+    for (int i = 0; i < 64 && !full_; ++i) {
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        pollfd wait{client, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::poll(&wait, 1, 250) == 1 &&
+            ::getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+            queued_.push_back(client);
+        } else {
+            full_ = true;
+            ::close(client);
+        }
+    }
+}
+
+NoConnectionServer::~NoConnectionServer() {
+    for (int fd : queued_) ::close(fd);
+    ::close(listener_);
+}
+
+std::string NoConnectionServer::Url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+int NoConnectionServer::WaitingConnects() const {
+    // A connect that waits is a socket in SYN-SENT (state 02) towards this port.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    char remote[16];
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", static_cast<unsigned>(port_));
+    int waiting = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, peer, state;
+        fields >> slot >> local >> peer >> state;
+        if (peer == remote && state == "02") ++waiting;
+    }
+    return waiting;
 }
 
 // ---- Files

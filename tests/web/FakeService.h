@@ -119,6 +119,29 @@ private:
     std::thread thread_;
 };
 
+// Listens on a loopback port but takes no connection: its accept queue is filled by
+// connections of its own that it never accepts, so the system drops every further SYN and a
+// client's connect waits until the client gives up (minutes, far past any connect timeout).
+class NoConnectionServer {
+public:
+    NoConnectionServer();
+    ~NoConnectionServer();
+    NoConnectionServer(const NoConnectionServer&) = delete;
+    NoConnectionServer& operator=(const NoConnectionServer&) = delete;
+
+    // Whether a connect to it was seen to wait (the queue is full).
+    bool Full() const { return full_; }
+    std::string Url() const;
+    // Connects of other sockets to this server that are waiting for its answer now.
+    int WaitingConnects() const;
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    bool full_ = false;
+    std::vector<int> queued_;  // connected, never accepted
+};
+
 // A file of `size` bytes that takes no disk space.
 bool MakeSparseFile(const std::string& path, std::uint64_t size);
 // A small, valid zip archive holding the given files (stored, not compressed).

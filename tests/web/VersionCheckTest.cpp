@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
 #include "FakeService.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundJoin.h"
 #include "platform/RegistryStore.h"
 #include "platform/SpecialFolders.h"
 #include "tests/support/ScopedTemp.h"
@@ -157,7 +161,107 @@ TEST_F(VersionCheckTest, DestroyingACheckStopsItsDownloadQuickly) {
         ASSERT_TRUE(check.Start(settings));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    // Its thread is let go, and ends long before the server's answer.
+    EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// A window that takes its time over a message: Post waits until Release (or ten seconds).
+class HeldWindow : public platform::MessageSink {
+public:
+    void Post(std::uint32_t, std::uintptr_t, std::intptr_t) override {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+        left_ = true;
+    }
+    bool WaitEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
+    }
+    bool Left() {
+        std::lock_guard lock(mutex_);
+        return left_;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+    bool left_ = false;
+};
+
+TEST_F(VersionCheckTest, DestroyingACheckNeverWaitsForItsThread) {
+    service.SetVersionFile(404, "");
+    HeldWindow window;
+    web::CNewVersionTarget::Set(&window);
+    {
+        web::CNewVersionCheck check;
+        ASSERT_TRUE(check.Start(Settings()));
+        ASSERT_TRUE(window.WaitEntered());  // the thread is busy with its answer
+    }
+    EXPECT_FALSE(window.Left()) << "destroying the check waited for its thread";
+    window.Release();
+    EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)));
+    EXPECT_TRUE(window.Left());
+    web::CNewVersionTarget::Clear(&window);
+    web::CNewVersionTarget::TakeErrorText();
+}
+
+// Waits until `server` sees a connect waiting for it; false after ten seconds.
+bool ConnectWaits(const webtest::NoConnectionServer& server) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.WaitingConnects() == 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(VersionDownload, AStopEndsAConnectTheServerNeverTakes) {
+    webtest::NoConnectionServer server;
+    ASSERT_TRUE(server.Full());
+    testsupport::ScopedTempFolder temp("web-version-connect");
+    std::atomic<bool> stop{false};
+    web::DownloadOptions options;  // the 15 s connect timeout
+    options.stop = &stop;
+    bool sawWait = false;
+    std::thread stopper([&] {
+        sawWait = ConnectWaits(server);
+        stop = true;
+    });
+    const std::string result =
+        web::DownloadToFile(server.Url() + "/pctv_version_pro_v3.ini", temp / "v.ini", options);
+    stopper.join();
+    EXPECT_TRUE(sawWait) << "the download never waited for the connect";
+    // Stopped, not given up on after the connect timeout.
+    EXPECT_NE(result.find("canceled"), std::string::npos) << result;
+    EXPECT_EQ(server.WaitingConnects(), 0);
+}
+
+TEST_F(VersionCheckTest, ACheckLetGoWhileItsConnectWaitsEndsAndTellsNobody) {
+    webtest::NoConnectionServer server;
+    ASSERT_TRUE(server.Full());
+    web::VersionCheckSettings settings = Settings();
+    settings.url = server.Url() + "/pctv_version_pro_v3.ini";
+    settings.download.stallTimeout = std::chrono::seconds(60);
+    {
+        web::CNewVersionCheck check;
+        ASSERT_TRUE(check.Start(settings));
+        ASSERT_TRUE(ConnectWaits(server));
+        // The window goes; the target slot is still set, as when another window takes it.
+    }
+    EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)))
+        << "the check waited for its connect timeout";
+    EXPECT_TRUE(target.Messages().empty()) << "a stopped check answered";
+    EXPECT_TRUE(web::CNewVersionTarget::TakeErrorText().empty());
 }
 
 TEST(VersionSettings, AddressesHaveHttpsDefaults) {

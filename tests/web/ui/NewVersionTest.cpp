@@ -1,17 +1,26 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "FakeService.h"
 #include "WebUiTestSupport.h"
-#include "widgets/controls/HyperlinkCtrl.h"
-#include "widgets/core/WindowMessage.h"
+#include "platform/BackgroundJoin.h"
 #include "tests/app/ShellTestSupport.h"
 #include "web/VersionCheck.h"
 #include "web/ui/DlgNewVersion.h"
+#include "web/ui/StartupVersionCheck.h"
+#include "widgets/controls/HyperlinkCtrl.h"
+#include "widgets/core/WindowMessage.h"
 
 namespace {
 
@@ -144,6 +153,74 @@ TEST_F(NewVersionTest, ClosingBeforeTheAnswerDropsIt) {
     EXPECT_FALSE(web::CNewVersionTarget::Post(web::WM_NEWVERSION_CURRENT, 402, 0));
     webuitest::Spin(1800ms);  // past the server's answer
     EXPECT_EQ(dialog->MessageText(), kChecking);
+}
+
+// Milliseconds this thread has been ready to run but waiting for a processor (Linux scheduler
+// statistics); 0 where unknown.
+qint64 ProcessorWaitMs() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    if (!(in >> running >> waiting)) return 0;
+    return waiting / 1000000;
+}
+
+// Does `goAway` on the window thread and gives how long until the window answered a timer
+// event after it, less the time the thread waited for a processor on a busy machine.
+qint64 MsUntilTheWindowAnswers(const std::function<void()>& goAway) {
+    const qint64 waitedBefore = ProcessorWaitMs();
+    QElapsedTimer clock;
+    clock.start();
+    goAway();
+    bool answered = false;
+    qint64 ms = 0;
+    QTimer::singleShot(0, [&] {
+        ms = std::max<qint64>(0, clock.elapsed() - (ProcessorWaitMs() - waitedBefore));
+        answered = true;
+    });
+    EXPECT_TRUE(webuitest::WaitUntil([&] { return answered; }));
+    return ms;
+}
+
+TEST_F(NewVersionTest, TheWindowAnswersAtOnceWhenACheckGoesWhileItsConnectWaits) {
+    // The server takes no connection: a check that is not stopped in its connect holds on for
+    // the whole connect timeout (15 s).
+    webtest::NoConnectionServer server;
+    ASSERT_TRUE(server.Full());
+    webuitest::WriteSetting("UpdateAddress", server.Url());
+    struct Way {
+        const char* name;
+        std::function<void(std::unique_ptr<webui::CDlgNewVersion>&)> go;
+    };
+    const Way ways[] = {
+        {"Close",
+         [](std::unique_ptr<webui::CDlgNewVersion>& dialog) {
+             QTest::mouseClick(dialog->findChild<QPushButton*>("Close"), Qt::LeftButton);
+             EXPECT_FALSE(dialog->isVisible());
+             EXPECT_EQ(dialog->result(), QDialog::Accepted);
+         }},
+        {"destroyed", [](std::unique_ptr<webui::CDlgNewVersion>& dialog) { dialog.reset(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto dialog = std::make_unique<webui::CDlgNewVersion>();
+        dialog->m_bFromMenu = 1;
+        dialog->show();
+        ASSERT_TRUE(webuitest::WaitUntil([&] { return server.WaitingConnects() > 0; }));
+        EXPECT_LT(MsUntilTheWindowAnswers([&] { way.go(dialog); }), 100)
+            << "the window waited for the connect";
+        // The check's thread ends on its own soon after, and is joined away from the window.
+        EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)));
+        EXPECT_EQ(server.WaitingConnects(), 0);
+    }
+
+    // The main window's check at start-up lets the window go at once too.
+    QWidget window;
+    auto check = std::make_unique<webui::CStartupVersionCheck>(&window);
+    ASSERT_TRUE(check->Start(webui::UserVersionCheckSettings()));
+    ASSERT_TRUE(webuitest::WaitUntil([&] { return server.WaitingConnects() > 0; }));
+    EXPECT_LT(MsUntilTheWindowAnswers([&] { check.reset(); }), 100)
+        << "the main window waited for the connect";
+    EXPECT_TRUE(platform::WaitForBackgroundJoins(std::chrono::seconds(10)));
 }
 
 TEST_F(NewVersionTest, AnUnreachableServerIsReportedWithItsReason) {
