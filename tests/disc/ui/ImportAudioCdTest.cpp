@@ -44,12 +44,14 @@ namespace {
 class RipTarget : public QObject {
 public:
     std::vector<std::string> paths;
-    // Called once a path was taken, while its event is still being delivered.
+    // Called before and after a path is taken, while its event is being delivered.
+    std::function<void()> beforeTaking;
     std::function<void()> afterTaking;
     bool event(QEvent* e) override {
         if (e->type() != app::WindowMessageEvent::EventType()) return QObject::event(e);
         auto* m = static_cast<app::WindowMessageEvent*>(e);
         if (m->Msg() == 1956) {
+            if (beforeTaking) beforeTaking();
             auto* ripped = dynamic_cast<discui::RippedPathEvent*>(m);
             paths.push_back(ripped ? ripped->Path() : std::string());
             if (afterTaking) afterTaking();
@@ -333,8 +335,19 @@ TEST_F(ImportAudioCdTest, ADeliveredPathNeverFreesTheNextBlock) {
     const auto image = cdimage::MakeImage(temp_.Path(), {100});
     RipTarget target;
     std::vector<std::uintptr_t> next;
-    // The next track's block, made as the ripper makes it while the window takes a path.
-    target.afterTaking = [&] { next.push_back(disc::MakeRippedPathBlock("next track")); };
+    // The blocks of the next tracks are made while the window takes a path, with the
+    // allocator's cache of small blocks emptied first, so that the memory just freed is handed
+    // out again, as it is to the ripper.
+    std::vector<std::unique_ptr<std::string>> drained;
+    drained.reserve(256);
+    target.paths.reserve(4);
+    next.reserve(4);
+    target.beforeTaking = [&] {
+        while (drained.size() < 256) drained.push_back(std::make_unique<std::string>());
+    };
+    target.afterTaking = [&] {
+        for (int i = 0; i < 4; ++i) next.push_back(disc::MakeRippedPathBlock("next track"));
+    };
     CDlgImportAudioCD dialog;
     dialog.SetNotifyTarget(&target, 1956);
     dialog.SetTempFolder(temp_ / "temp");
@@ -347,10 +360,10 @@ TEST_F(ImportAudioCdTest, ADeliveredPathNeverFreesTheNextBlock) {
     ASSERT_TRUE(WaitUntil([&] { return dialog.GetMode() == CDlgImportAudioCD::kIdle; }));
     QCoreApplication::sendPostedEvents();
     EXPECT_NE(target.paths.front().find("Track 01.wav"), std::string::npos);
-    ASSERT_EQ(next.size(), 1u);
-    EXPECT_EQ(disc::RippedPathsInFlight(), 1u);
-    if (disc::RippedPathsInFlight() == 1u) {
-        EXPECT_EQ(disc::TakeRippedPath(next[0]), "next track");
+    ASSERT_EQ(next.size(), 4u);
+    EXPECT_EQ(disc::RippedPathsInFlight(), 4u);
+    if (disc::RippedPathsInFlight() == 4u) {
+        for (std::uintptr_t block : next) EXPECT_EQ(disc::TakeRippedPath(block), "next track");
     }
 }
 
