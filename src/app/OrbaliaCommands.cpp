@@ -81,6 +81,16 @@ steps::CDlgEditor* Editor() {
     return GetUIDataManager().Lookup<steps::CDlgEditor>(QStringLiteral("CDlgEditor"));
 }
 
+// A popup greys what cannot run while it is open; nothing would wake a command's keys once
+// it closed, so they are live again then and the command checks when it runs.
+void WakeShortcutsOnHide(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+        for (QAction* action : menu->actions()) {
+            if (!action->shortcut().isEmpty()) action->setEnabled(true);
+        }
+    });
+}
+
 }  // namespace
 
 QAction* COrbaliaDialog::AddCommand(QMenu* menu, int id, const QString& text,
@@ -135,6 +145,7 @@ void COrbaliaDialog::BuildMenu() {
     photo->addSeparator();
     AddCommand(photo, ID_EDIT_PHOTOS, tr("Edit Photos..."));
     connect(photo, &QMenu::aboutToShow, this, [this, photo] { UpdateMenu(photo); });
+    WakeShortcutsOnHide(photo);
 
     QMenu* music = menuBar_->addMenu(tr("&Music"));
     AddCommand(music, ID_ADD_MUSIC, tr("&Add Music File"));
@@ -151,6 +162,7 @@ void COrbaliaDialog::BuildMenu() {
     preference->addSeparator();
     AddCommand(preference, ID_OPTIONS, tr("&Options..."));
     connect(preference, &QMenu::aboutToShow, this, [this, preference] { UpdateMenu(preference); });
+    WakeShortcutsOnHide(preference);
 
     QMenu* help = menuBar_->addMenu(tr("&Help"));
     AddCommand(help, ID_HELP, tr("Online Help"), QKeySequence(Qt::Key_F1));
@@ -161,6 +173,7 @@ void COrbaliaDialog::BuildMenu() {
     help->addSeparator();
     AddCommand(help, ID_APP_ABOUT, tr("&About"));
     connect(help, &QMenu::aboutToShow, this, [this, help] { UpdateMenu(help); });
+    WakeShortcutsOnHide(help);
 }
 
 void COrbaliaDialog::UpdateMenu(QMenu* menu) {

@@ -67,6 +67,11 @@ CAlbumProject& GetAlbumProject() {
     return project;
 }
 
+bool DeleteFolderTree(const std::string& path, std::string* error) {
+    const CAlbumProject& project = GetAlbumProject();
+    return DeleteFolderTree(path, {project.GetOutputFolder(), project.GetTempFolder()}, error);
+}
+
 // ---- Settings
 
 CAlbumProject::SplitterPositions CAlbumProject::DefaultSplitterPositions(int screenWidth,

@@ -359,3 +359,7 @@ private:
 
 // The program's one project.
 CAlbumProject& GetAlbumProject();
+
+// Deletes the folder and everything below it (DeleteFolderTree of TemplatePaths) inside the
+// project's output or temporary folder only.
+bool DeleteFolderTree(const std::string& path, std::string* error = nullptr);

@@ -50,16 +50,21 @@ HeadlessResult PublishClassic(CAlbumProject& project, platform::MessageSink& sin
     return result;
 }
 
-// Makes the project's template the current one. The program reads the template gallery
-// before it loads a project; a caller that did not is helped here, the project file giving
-// the template values once more.
+}  // namespace
+
 bool SelectProjectTemplate(CAlbumProject& project, CThemeTemplateManager& templates,
                            std::vector<std::string>& problems) {
     const bool late = templates.GetClassCount() == 0;
-    if (late && !templates.LoadTemplateClasses()) {
-        problems.push_back("The template gallery cannot be read from " +
-                           JoinPath(templates.GetAppFolder(), "template") + ".");
-        return false;
+    if (late) {
+        // Whoever shows the tree keeps being told when it is loaded.
+        platform::MessageSink* const sink = templates.GetNotifySink();
+        const bool loaded = templates.LoadTemplateClasses();
+        templates.SetNotifySink(sink);
+        if (!loaded) {
+            problems.push_back("The template gallery cannot be read from " +
+                               JoinPath(templates.GetAppFolder(), "template") + ".");
+            return false;
+        }
     }
     if (!templates.SelectTemplateByPaths(project.strXmlFile, project.strXmlPath,
                                          project.strPresetXmlFile, project.strPresetXmlPath)) {
@@ -75,6 +80,8 @@ bool SelectProjectTemplate(CAlbumProject& project, CThemeTemplateManager& templa
     }
     return true;
 }
+
+namespace {
 
 bool StartsWithSwfSignature(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -30,6 +30,13 @@ HeadlessResult PublishByThemeStyle(CAlbumProject& project, const std::string& ou
                                    platform::MessageSink& sink, platform::ManualResetEvent& cancel,
                                    PublishPrompt& prompt);
 
+// Makes the project's template the current one. The program reads the template gallery
+// before it loads a project; a caller that did not is helped here (keeping the notify sink),
+// the project file giving the template values once more. False with the reasons in
+// `problems`.
+bool SelectProjectTemplate(CAlbumProject& project, CThemeTemplateManager& templates,
+                           std::vector<std::string>& problems);
+
 // Before a template show is written: makes the project's template the current one (reading
 // the gallery when nobody did), refuses a template that cannot make a show, gives it the
 // output names and empties the slide-show folder. False with the reasons in `problems`.

@@ -430,6 +430,34 @@ TEST_F(WindowFixture, PhotoCommandsReachTheEditorOfThePhotoStep) {
     EXPECT_EQ(window->StatusText(), QStringLiteral("Total Images : 0"));
 }
 
+// Fault: the Photo menu opened without photos greyed Select All, and nothing woke it again,
+// so Ctrl+A did nothing once photos were added.
+TEST_F(WindowFixture, CtrlAAfterThePhotoMenuWasOpenedEmptySelectsAll) {
+    auto* editor = app::GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor");
+    ASSERT_NE(editor, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* photo = qobject_cast<QMenu*>(window->Action(32835)->parent());
+    ASSERT_NE(photo, nullptr);
+    window->MenuBar()->setActiveAction(photo->menuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->isVisible(); }, 10000));
+    EXPECT_FALSE(window->Action(32835)->isEnabled()) << "greyed while the menu shows no photos";
+    QTest::keyClick(photo, Qt::Key_Escape);
+    window->MenuBar()->setActiveAction(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !photo->isVisible(); }, 10000));
+
+    f.AddPhotos(3);
+    QCoreApplication::postEvent(window, new app::WindowMessageEvent(2031, 0, 0));
+    QCoreApplication::sendPostedEvents(window);
+    ASSERT_EQ(editor->Model()->rowCount(), 3);
+    ASSERT_EQ(editor->GetSelectedCount(), 0);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetSelectedCount(), 3);
+}
+
 TEST_F(WindowFixture, CreateCommandsChooseTheOutputAndShowThePublishStep) {
     for (int c : {0, 1, 2}) {
         window->OnCommand(c == 0 ? 32803 : c == 1 ? 32806 : 32807);

@@ -46,31 +46,15 @@ app::CIconButton* MakeIconButton(const QString& name, int icon, QWidget* parent)
     return button;
 }
 
-// A ripped file's path on its way to a window. The block goes with the event: when the event
-// is dropped (its window has gone) or nobody took the path, it is freed here.
-class RippedPathEvent : public app::WindowMessageEvent {
-public:
-    RippedPathEvent(std::uint32_t msg, std::uintptr_t block) : WindowMessageEvent(msg, block, 0) {}
-    ~RippedPathEvent() override {
-        if (owner_) disc::DropRippedPath(WParam());
-    }
-    RippedPathEvent(const RippedPathEvent&) = delete;
-    RippedPathEvent& operator=(const RippedPathEvent&) = delete;
-    // The block now travels with another event.
-    void Release() { owner_ = false; }
-
-private:
-    bool owner_ = true;
-};
-
 // Posts the threads' messages to the dialog, which outlives every thread (it joins them); a
-// ripped file's path travels in an event that frees it if nobody takes it.
+// ripped file's path leaves the ripper's block at once and travels in its event.
 class DialogSink : public platform::MessageSink {
 public:
     explicit DialogSink(QObject* dialog) : dialog_(dialog) {}
     void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
         if (msg == disc::WM_RIP_FILE_READY) {
-            QCoreApplication::postEvent(dialog_, new RippedPathEvent(msg, wParam));
+            QCoreApplication::postEvent(dialog_,
+                                        new RippedPathEvent(msg, disc::TakeRippedPath(wParam)));
         } else {
             QCoreApplication::postEvent(dialog_, new app::WindowMessageEvent(msg, wParam, lParam));
         }
@@ -568,12 +552,11 @@ bool CDlgImportAudioCD::event(QEvent* event) {
     if (event->type() == app::WindowMessageEvent::EventType()) {
         auto* message = static_cast<app::WindowMessageEvent*>(event);
         if (message->Msg() == disc::WM_RIP_FILE_READY) {
-            // Handed on while the window is there; otherwise the event frees the path.
+            // Handed on while the window is there; otherwise the path goes with the event.
             auto* path = dynamic_cast<RippedPathEvent*>(message);
             if (path != nullptr && notifyTarget_) {
                 QCoreApplication::postEvent(notifyTarget_,
-                                            new RippedPathEvent(notifyMessage_, path->WParam()));
-                path->Release();
+                                            new RippedPathEvent(notifyMessage_, path->Path()));
             }
             return true;
         }

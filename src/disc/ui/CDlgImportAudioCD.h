@@ -13,6 +13,7 @@
 #include "audio/PcmOutput.h"
 #include "disc/AudioCdTracks.h"
 #include "disc/MediaWatcher.h"
+#include "widgets/core/WindowMessage.h"
 
 class CDriveManager;
 class CWaveOutPlayer;
@@ -38,6 +39,18 @@ class CTocReader;
 
 namespace discui {
 
+// A ripped file's path on its way to a window. The event is the path's one owner: an event
+// that was dropped (its window has gone) takes the path with it.
+class RippedPathEvent : public app::WindowMessageEvent {
+public:
+    RippedPathEvent(std::uint32_t msg, std::string path)
+        : WindowMessageEvent(msg, 0, 0), path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // "Import Audio CD Tracks": the tracks of the audio CD in the chosen drive, ripped to WAV
 // files in the project's temporary folder (each finished file goes to the notify target), or
 // one played through the PCM player. The window thread never waits on the drive: the TOC is
@@ -55,8 +68,7 @@ public:
                                disc::MediumLooker looker = disc::LookAtMediumWithCdio);
     ~CDlgImportAudioCD() override;
 
-    // Each ripped file's path is posted there: a heap block in wParam that the receiver frees
-    // (disc::TakeRippedPath), lParam 0. A block for a window that has gone is freed here.
+    // Each ripped file's path is posted there as a RippedPathEvent of `message`.
     void SetNotifyTarget(QObject* window, std::uint32_t message);
     // The drives to offer (the dialog keeps the manager); reads the first drive's TOC and
     // watches it for discs that arrive or leave. Only while no track is ripped or played.

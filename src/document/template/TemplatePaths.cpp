@@ -1,6 +1,5 @@
 #include "document/template/TemplatePaths.h"
 
-#include "document/AlbumProject.h"
 #include "platform/Utf8.h"
 
 #include <sys/stat.h>
@@ -160,11 +159,6 @@ bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& a
     return true;
 }
 
-bool DeleteFolderTree(const std::string& path, std::string* error) {
-    const CAlbumProject& project = GetAlbumProject();
-    return DeleteFolderTree(path, {project.GetOutputFolder(), project.GetTempFolder()}, error);
-}
-
 std::optional<std::string> CleanRelativePath(std::string_view path) {
     std::string out;
     for (const std::string& p : SplitParts(path)) {
@@ -186,6 +180,11 @@ std::string JoinPath(std::string_view folder, std::string_view relative) {
     if (!out.empty() && out.back() != '/') out += '/';
     out.append(relative);
     return out;
+}
+
+std::string TemplateFolderRelPath(const std::string& name, bool preset) {
+    if (name.empty()) return {};
+    return JoinPath(preset ? kTemplatePresetBase : kTemplateCustomBase, name);
 }
 
 std::string WithTrailingSlash(std::string folder) {

@@ -39,13 +39,18 @@ bool CopyFileIntoFolder(const std::string& source, const std::string& folder,
 bool DeleteFolderTree(const std::string& path, const std::vector<std::string>& allowedParents,
                       std::string* error = nullptr);
 
-// The same, inside the project's output or temporary folder.
-bool DeleteFolderTree(const std::string& path, std::string* error = nullptr);
-
 // A relative path read from a template or project, made safe to join below a folder:
 // separators become '/', leading separators and "." parts are dropped, doubled separators
 // collapse. nullopt when a part is ".." or holds a control character; "" stays "".
 std::optional<std::string> CleanRelativePath(std::string_view path);
+
+// Where template folders lie: "template/preset" below the program folder, "template/custom"
+// below the data folder.
+inline constexpr const char* kTemplatePresetBase = "template/preset";
+inline constexpr const char* kTemplateCustomBase = "template/custom";
+
+// "template/preset/<name>" or "template/custom/<name>"; empty for no name.
+std::string TemplateFolderRelPath(const std::string& name, bool preset);
 
 // Joins a folder and a cleaned relative path with exactly one '/' between them.
 std::string JoinPath(std::string_view folder, std::string_view relative);

@@ -2,7 +2,6 @@
 
 #include "document/template/TemplatePaths.h"
 #include "document/template/TemplateValue.h"
-#include "document/template/ThemeTemplateManager.h"
 #include "image/Image.h"
 #include "image/Resize.h"
 #include "platform/XMLReader.h"
@@ -75,16 +74,16 @@ std::string CThemeTemplateClassItem::GetPresetFileName() const {
 
 // ---- Class -----------------------------------------------------------------------------------
 
-CThemeTemplateClass::CThemeTemplateClass(CThemeTemplateManager* manager, std::string displayName,
+CThemeTemplateClass::CThemeTemplateClass(CThemeTemplateLibrary* library, std::string displayName,
                                          std::string folder)
-    : manager_(manager), display_name_(std::move(displayName)), folder_(std::move(folder)) {}
+    : library_(library), display_name_(std::move(displayName)), folder_(std::move(folder)) {}
 
 std::string CThemeTemplateClass::GetFolderPath(bool preset) const {
-    return manager_->GetTemplateFolderPath(folder_, preset);
+    return library_->GetTemplateFolderPath(folder_, preset);
 }
 
 std::string CThemeTemplateClass::GetRelativeFolder(bool preset) const {
-    return CThemeTemplateManager::GetTemplateFolderRelPath(folder_, preset);
+    return TemplateFolderRelPath(folder_, preset);
 }
 
 void CThemeTemplateClass::LoadItems() {
@@ -136,7 +135,7 @@ CThemeTemplateClassItem* CThemeTemplateClass::GetCurrentItem() {
 
 void CThemeTemplateClass::SelectItem(CThemeTemplateClassItem* item) {
     if (!item || item->GetClass() != this || item == current_) return;
-    manager_->LoadTemplate(item);
+    library_->LoadTemplate(item);
     current_ = item;
 }
 

@@ -12,7 +12,18 @@ class Image;
 }
 
 class CThemeTemplateClass;
-class CThemeTemplateManager;
+class CThemeTemplateClassItem;
+
+// What a template class asks of the library that holds it (the template manager).
+class CThemeTemplateLibrary {
+public:
+    virtual ~CThemeTemplateLibrary() = default;
+    // Absolute "template/preset/<name>" below the program folder, or "template/custom/<name>"
+    // below the data folder.
+    virtual std::string GetTemplateFolderPath(const std::string& name, bool preset) const = 0;
+    // Loads the entry's profile into the library's tree; false when it cannot be read.
+    virtual bool LoadTemplate(CThemeTemplateClassItem* item) = 0;
+};
 
 class CThemeTemplateClassItem {
 public:
@@ -55,12 +66,11 @@ private:
 
 class CThemeTemplateClass {
 public:
-    CThemeTemplateClass(CThemeTemplateManager* manager, std::string displayName,
+    CThemeTemplateClass(CThemeTemplateLibrary* library, std::string displayName,
                         std::string folder);
 
     const std::string& GetDisplayName() const { return display_name_; }
     const std::string& GetFolder() const { return folder_; }
-    CThemeTemplateManager* GetManager() const { return manager_; }
 
     // Scans the preset folder, then the custom folder.
     void LoadItems();
@@ -85,7 +95,7 @@ private:
     // Reads the names of a profile; nullptr when the file is no readable profile.
     std::unique_ptr<CThemeTemplateClassItem> ReadEntry(const std::string& path, bool preset);
 
-    CThemeTemplateManager* manager_;
+    CThemeTemplateLibrary* library_;
     std::string display_name_;
     std::string folder_;
     CThemeTemplateClassItem* current_ = nullptr;

@@ -1,6 +1,5 @@
 #include "document/template/ThemeTemplateItem.h"
 
-#include "document/template/ThemeTemplateItemKinds.h"
 #include "platform/XMLElement.h"
 #include "platform/XMLReader.h"
 

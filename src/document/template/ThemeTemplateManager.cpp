@@ -18,8 +18,6 @@ namespace {
 
 const char* const kClassListRoot = "//falsh_template_class";
 const char* const kProfileRoot = "//flash_template_parameters_profile";
-const char* const kPresetBase = "template/preset";
-const char* const kCustomBase = "template/custom";
 
 // Longest prefix of at most maxBytes that does not end inside a UTF-8 sequence.
 std::string Utf8Cut(const std::string& text, std::size_t maxBytes) {
@@ -83,16 +81,15 @@ std::string CThemeTemplateManager::GetTemplateFolderPath(const std::string& name
 }
 
 std::string CThemeTemplateManager::GetTemplateFolderRelPath(const std::string& name, bool preset) {
-    if (name.empty()) return {};
-    return JoinPath(preset ? kPresetBase : kCustomBase, name);
+    return TemplateFolderRelPath(name, preset);
 }
 
 std::string CThemeTemplateManager::ResolveTemplateRelPath(const std::string& relative) const {
     const std::string clean = CleanTemplateRelativePath(relative);
     if (clean.empty()) return {};
-    if (StartsWithFolder(clean, kCustomBase)) {
-        return JoinPath(JoinPath(data_folder_, kCustomBase),
-                        clean.substr(std::string(kCustomBase).size()));
+    if (StartsWithFolder(clean, kTemplateCustomBase)) {
+        return JoinPath(JoinPath(data_folder_, kTemplateCustomBase),
+                        clean.substr(std::string(kTemplateCustomBase).size()));
     }
     return JoinPath(app_folder_, clean);
 }

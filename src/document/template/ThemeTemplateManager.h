@@ -33,10 +33,10 @@ protected:
     ~CThemeTemplateTreeListener() = default;
 };
 
-class CThemeTemplateManager {
+class CThemeTemplateManager : public CThemeTemplateLibrary {
 public:
     CThemeTemplateManager();
-    ~CThemeTemplateManager();
+    ~CThemeTemplateManager() override;
     CThemeTemplateManager(const CThemeTemplateManager&) = delete;
     CThemeTemplateManager& operator=(const CThemeTemplateManager&) = delete;
 
@@ -48,7 +48,7 @@ public:
 
     // Absolute "template/preset/<name>" below the program folder, or "template/custom/<name>"
     // below the data folder.
-    std::string GetTemplateFolderPath(const std::string& name, bool preset) const;
+    std::string GetTemplateFolderPath(const std::string& name, bool preset) const override;
     static std::string GetTemplateFolderRelPath(const std::string& name, bool preset);
     // A template folder as a project stores it ("template/custom/Classic"), made absolute
     // below the folder it belongs to; empty when it would leave that folder.
@@ -67,7 +67,7 @@ public:
 
     // Loads the entry's profile into the tree and posts the notice; false (tree unchanged)
     // when the profile cannot be read.
-    bool LoadTemplate(CThemeTemplateClassItem* item);
+    bool LoadTemplate(CThemeTemplateClassItem* item) override;
     bool LoadCurrentTemplate();
 
     // Selects the project's custom template, or the preset it was made from when the custom

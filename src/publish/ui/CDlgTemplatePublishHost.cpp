@@ -24,14 +24,20 @@ CDlgTemplatePublishHost::~CDlgTemplatePublishHost() {
 }
 
 bool CDlgTemplatePublishHost::StartWork(QStringList& problems) {
-    (void)problems;  // the worker reports what stops the run
     project_.ApplyDefaultDurations();
-    // The template is chosen here, where the theme step's pages read it; the worker then
-    // finds it chosen already.
+    // The template is chosen here, where the theme step's pages read the tree and are told
+    // of its changes; the worker then finds it chosen already and never reloads it. A gallery
+    // nobody has read yet is read here too.
     CThemeTemplateManager& templates = *GetThemeTemplateManager();
     if (templates.GetClassCount() > 0) {
         templates.SelectTemplateByPaths(project_.strXmlFile, project_.strXmlPath,
                                         project_.strPresetXmlFile, project_.strPresetXmlPath);
+    } else {
+        std::vector<std::string> why;
+        if (!publish::SelectProjectTemplate(project_, templates, why)) {
+            for (const std::string& p : why) problems << QString::fromStdString(p);
+            return false;
+        }
     }
     events_.ResetDoneEvents();
     ProgressPage()->SetStatus(tr("Preparing the slide-show folder..."));

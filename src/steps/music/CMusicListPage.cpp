@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
-#include "disc/AudioCdRipper.h"
 #include "disc/ui/AudioCdImport.h"
+#include "disc/ui/CDlgImportAudioCD.h"
 #include "document/AlbumProject.h"
 #include "platform/Launcher.h"
 #include "steps/music/MusicListRules.h"
@@ -177,7 +177,8 @@ bool CMusicListPage::event(QEvent* event) {
     if (event->type() == app::WindowMessageEvent::EventType()) {
         auto* message = static_cast<app::WindowMessageEvent*>(event);
         if (message->Msg() == rippedMessage_) {
-            const std::string path = disc::TakeRippedPath(message->WParam());
+            const auto* ripped = dynamic_cast<const discui::RippedPathEvent*>(message);
+            const std::string path = ripped ? ripped->Path() : std::string();
             const int before = list_->topLevelItemCount();
             if (!path.empty()) AddFileToList(QString::fromStdString(path));
             if (list_->topLevelItemCount() != before) project_.SetModified(1);

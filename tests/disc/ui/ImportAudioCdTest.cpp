@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -43,10 +44,18 @@ namespace {
 class RipTarget : public QObject {
 public:
     std::vector<std::string> paths;
+    // Called before and after a path is taken, while its event is being delivered.
+    std::function<void()> beforeTaking;
+    std::function<void()> afterTaking;
     bool event(QEvent* e) override {
         if (e->type() != app::WindowMessageEvent::EventType()) return QObject::event(e);
         auto* m = static_cast<app::WindowMessageEvent*>(e);
-        if (m->Msg() == 1956) paths.push_back(disc::TakeRippedPath(m->WParam()));
+        if (m->Msg() == 1956) {
+            if (beforeTaking) beforeTaking();
+            auto* ripped = dynamic_cast<discui::RippedPathEvent*>(m);
+            paths.push_back(ripped ? ripped->Path() : std::string());
+            if (afterTaking) afterTaking();
+        }
         return true;
     }
 };
@@ -316,6 +325,46 @@ TEST_F(ImportAudioCdTest, APathForAWindowThatHasGoneIsFreed) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(dialog.StatusText()->text(), "Audio CD tracks ripped successfully!");
     EXPECT_EQ(disc::RippedPathsInFlight(), 0u);
+}
+
+// Fault: a path block was known by its address only. Once its window had taken (and freed)
+// it, the next block the ripper made could get the same address, and the delivered event,
+// going, freed that block while it was still on its way.
+TEST_F(ImportAudioCdTest, ADeliveredPathNeverFreesTheNextBlock) {
+    ASSERT_EQ(disc::RippedPathsInFlight(), 0u);
+    const auto image = cdimage::MakeImage(temp_.Path(), {100});
+    RipTarget target;
+    std::vector<std::uintptr_t> next;
+    // The blocks of the next tracks are made while the window takes a path, with the
+    // allocator's cache of small blocks emptied first, so that the memory just freed is handed
+    // out again, as it is to the ripper.
+    std::vector<std::unique_ptr<std::string>> drained;
+    drained.reserve(256);
+    target.paths.reserve(4);
+    next.reserve(4);
+    target.beforeTaking = [&] {
+        while (drained.size() < 256) drained.push_back(std::make_unique<std::string>());
+    };
+    target.afterTaking = [&] {
+        for (int i = 0; i < 4; ++i) next.push_back(disc::MakeRippedPathBlock("next track"));
+    };
+    CDlgImportAudioCD dialog;
+    dialog.SetNotifyTarget(&target, 1956);
+    dialog.SetTempFolder(temp_ / "temp");
+    dialog.SetDriveManager(ImageDrive(image.cue));
+    dialog.show();
+    ASSERT_TRUE(WaitForToc(dialog));
+    CheckAll(dialog);
+    QTest::mouseClick(dialog.ExtractButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return target.paths.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog.GetMode() == CDlgImportAudioCD::kIdle; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(target.paths.front().find("Track 01.wav"), std::string::npos);
+    ASSERT_EQ(next.size(), 4u);
+    EXPECT_EQ(disc::RippedPathsInFlight(), 4u);
+    if (disc::RippedPathsInFlight() == 4u) {
+        for (std::uintptr_t block : next) EXPECT_EQ(disc::TakeRippedPath(block), "next track");
+    }
 }
 
 TEST_F(ImportAudioCdTest, PlaysATrackThroughThePcmPlayer) {

@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "document/AlbumProject.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "platform/MessageSink.h"
 #include "publish/ui/CDialogStepPublish.h"
 #include "publish/ui/CDlgPublish.h"
 #include "publish/ui/CDlgPublishHost.h"
@@ -22,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace publishuitest;
@@ -220,6 +224,52 @@ TEST_F(PublishHostTest, AShowWithoutItsMovieOrConfigurationWasCompleted) {
                 << seen.problems[0].toStdString();
         }
     }
+}
+
+// Tells whether the template tree's listeners were called off the thread that made it.
+class ThreadCheckingListener : public CThemeTemplateTreeListener {
+public:
+    virtual ~ThreadCheckingListener() = default;
+    void TemplateTreeAboutToChange() override {
+        ++calls;
+        if (std::this_thread::get_id() != owner_) offThread = true;
+    }
+    std::atomic<int> calls{0};
+    std::atomic<bool> offThread{false};
+
+private:
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+// Fault: with the gallery not read yet, the publish worker read it into the tree the theme
+// step shows: the grids' listener was called from the worker, and the notify sink was dropped,
+// so the grids were never rebuilt.
+TEST_F(PublishHostTest, AGalleryReadLateReachedTheGridsFromTheWorker) {
+    CThemeTemplateManager& templates = *GetThemeTemplateManager();
+    templates.Clear();
+    ThreadCheckingListener listener;
+    platform::RecordingMessageSink grids;
+    templates.AddTreeListener(&listener);
+    templates.SetNotifySink(&grids);
+    struct Unhook {
+        CThemeTemplateManager& t;
+        ThreadCheckingListener& l;
+        ~Unhook() {
+            t.RemoveTreeListener(&l);
+            t.SetNotifySink(nullptr);
+        }
+    } unhook{templates, listener};
+
+    project.SetOutputFolder(dir / "late");
+    MakeTemplateProject(project, "fun", "party.xml");
+    const Completion seen = Publish();
+    ASSERT_TRUE(seen.reached) << seen.failure.toStdString() << boxes.All().toStdString();
+    EXPECT_GT(templates.GetClassCount(), 0);
+    EXPECT_GT(listener.calls.load(), 0);
+    EXPECT_FALSE(listener.offThread.load());
+    EXPECT_EQ(templates.GetNotifySink(), &grids);
+    const std::vector<std::uint32_t> told = grids.Numbers();
+    EXPECT_NE(std::find(told.begin(), told.end(), kTemplateLoadedMessage), told.end());
 }
 
 TEST_F(PublishHostTest, CompletionPageCountsAndListsEachProblem) {

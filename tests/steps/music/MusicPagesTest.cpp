@@ -400,9 +400,8 @@ TEST_F(MusicPagesTest, RippedTrackMessagesAddTheirFile) {
     // The template page listens to its own number only.
     CDialogStepThemeNewBkMusic modern(*project_);
     QCoreApplication::postEvent(
-        &modern, new app::WindowMessageEvent(
-                     steps::WM_ADD_RIPPED_FILE_NEWSTYLE,
-                     reinterpret_cast<std::uintptr_t>(new std::string(Music("Track 01.wav"))), 0));
+        &modern,
+        new discui::RippedPathEvent(steps::WM_ADD_RIPPED_FILE_NEWSTYLE, Music("Track 01.wav")));
     QCoreApplication::processEvents();
     EXPECT_EQ(Names(modern), QStringList{"Track 01.wav"});
     EXPECT_EQ(page.List()->topLevelItemCount(), 0);
