@@ -53,7 +53,7 @@ bool WriteHeader(std::FILE* f, std::uint64_t bytes) {
            std::fwrite(header.data(), 1, header.size(), f) == header.size();
 }
 
-// Path blocks on their way to a window: a block that nobody took is freed by DropRippedPath.
+// Path blocks on their way to a window, until their receiver takes them.
 std::mutex blocksMutex;
 std::set<std::uintptr_t>& Blocks() {
     static std::set<std::uintptr_t> blocks;
@@ -84,15 +84,6 @@ std::string TakeRippedPath(std::uintptr_t wParam) {
 std::size_t RippedPathsInFlight() {
     std::lock_guard lock(blocksMutex);
     return Blocks().size();
-}
-
-bool DropRippedPath(std::uintptr_t wParam) {
-    {
-        std::lock_guard lock(blocksMutex);
-        if (wParam == 0 || Blocks().erase(wParam) == 0) return false;
-    }
-    delete reinterpret_cast<std::string*>(wParam);
-    return true;
 }
 
 int WavWriterThread(_RIP_JOB& job, const std::string& tempFolder, std::string* path) {

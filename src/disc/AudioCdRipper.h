@@ -35,9 +35,6 @@ struct RipSettings {
 std::uintptr_t MakeRippedPathBlock(const std::string& path);
 // The path a rip notification carries; frees the block. Empty for a null wParam.
 std::string TakeRippedPath(std::uintptr_t wParam);
-// Frees a block made by MakeRippedPathBlock that nobody took (its message was dropped on
-// the way, or its window is gone); nothing for a block already taken. True when it freed one.
-bool DropRippedPath(std::uintptr_t wParam);
 // How many blocks made by MakeRippedPathBlock are still on their way.
 std::size_t RippedPathsInFlight();
 

@@ -21,7 +21,7 @@ public:
     explicit CDlgTemplatePublishHost(CAlbumProject& project, QWidget* parent = nullptr);
     ~CDlgTemplatePublishHost() override;
 
-    Q_INVOKABLE web::ShowPacker* UploadPacker() override;
+    web::ShowPacker* UploadPacker() override;
 
     // Called on the worker before the old slide-show folder is replaced (tests hold it
     // there).
@@ -30,7 +30,7 @@ public:
 protected:
     bool StartWork(QStringList& problems) override;
     QStringList JoinWork() override;
-    // Without its player movie or its configuration the show's folder plays nothing.
+    // Without its player movie, its configuration or a page the show's folder plays nothing.
     bool WroteShow() const override { return job_.WroteShow(); }
 
 private:

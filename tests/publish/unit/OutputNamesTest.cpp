@@ -150,7 +150,9 @@ TEST(OutputFileNameProblem, RefusesSeparatorsDotsAndDeviceNames) {
     for (const Case& c : cases) {
         const std::string why = publish::OutputFileNameProblem(c.name);
         EXPECT_EQ(!why.empty(), c.refused) << c.name;
-        if (c.refused) EXPECT_NE(why.find(c.name), std::string::npos) << why;
+        if (c.refused) {
+            EXPECT_NE(why.find(c.name), std::string::npos) << why;
+        }
     }
 }
 
