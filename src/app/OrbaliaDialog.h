@@ -37,7 +37,8 @@ public:
     explicit COrbaliaDialog(CPictavoApp& app, QWidget* parent = nullptr);
     ~COrbaliaDialog() override;
 
-    void ShowPhotoStep();
+    // False when a page could not store (the user has been told) and the step stays.
+    bool ShowPhotoStep();
     void ShowThemeStep();
     void ShowPublishStep();
     void SetStatusText(const QString& text);
@@ -95,6 +96,8 @@ private:
     bool LeaveStep(int next);
     void MarkStep(int id);
     void ReportMissingPages(const QStringList& keys);
+    // Brings the page that refused a value into view and tells the user why.
+    void ShowRefusal(const QString& page, const QString& reason);
 
     // Project commands.
     void OnFileNew();
