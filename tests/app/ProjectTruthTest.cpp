@@ -33,7 +33,9 @@
 #include "steps/template/CThemeTemplatePropModel.h"
 #include "steps/template/CThemeTemplatePropWnd.h"
 #include "steps/template/TemplatePropertyKinds.h"
+#include "steps/theme/CDialogStepThemeContainer.h"
 #include "steps/theme/CDialogThemeOption.h"
+#include "widgets/controls/ImageButtonStrip.h"
 #include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/UIDataManager.h"
 #include "widgets/core/WindowMessage.h"
@@ -414,6 +416,25 @@ TEST(ProjectTruthTest, ARefusedMovieSizeStopsTheWayOutWithItsReason) {
         EXPECT_FALSE(std::filesystem::exists(p.f.temp / "kept.ptv"));
         EXPECT_EQ(p.hosts, 0);
         EXPECT_EQ(p.previews, 0);
+        p.Finish();
+    }
+    // The switch to template themes stops too: the other style would show the old size.
+    {
+        TruthProject p;
+        ASSERT_TRUE(p.Start());
+        GetAlbumProject().SetThemeStyle(0);
+        p.window->OnCommand(app::ID_VIEW_THEME);
+        auto* options = Page<steps::CDialogThemeOption>("CDialogThemeOption");
+        auto* container = Page<steps::CDialogStepThemeContainer>("CDialogStepThemeContainer");
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(container, nullptr);
+        options->WidthEdit()->selectAll();
+        QTest::keyClicks(options->WidthEdit(), "5000");
+        QTest::mouseClick(container->Strip(), Qt::LeftButton, {}, QPoint(158 + 80, 20));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(p.told, QStringList{reason});
+        EXPECT_EQ(GetAlbumProject().GetThemeStyle(), 0);
+        EXPECT_TRUE(options->isVisible());
         p.Finish();
     }
     // Exit: the reason, then the question; Yes leaves.

@@ -240,6 +240,42 @@ TEST_F(ThemeStepTest, OutOfRangeSizesAndRatesAreRefusedWithTheirRange) {
     EXPECT_TRUE(page.Problem().isEmpty());
 }
 
+// The options page stores only the fields the user changed since it showed the project: the
+// values the project took meanwhile (a title from the photos' folder, a size from another
+// page) stay, and a field typed wins over them.
+TEST_F(ThemeStepTest, OptionsLeftAloneDoNotUndoTheProjectsNewerValues) {
+    project_.SetTitle(CAlbumProject::kDefaultTitle);
+    project_.SetMovieSize(640, 480);
+    project_.SetDurations(2, 5);
+    project_.SetBackgroundColor(0x000000);
+    steps::CDialogThemeOption page(project_);
+    project_.SetTitle("Rome");
+    project_.SetMovieSize(800, 600);
+    project_.SetDurations(3, 8);
+    project_.SetBackgroundColor(0x112233);
+    project_.SetAutoPlay(project_.GetAutoPlay() ? 0 : 1);
+    const int autoPlay = project_.GetAutoPlay();
+    EXPECT_FALSE(page.SaveToProject().refused);
+    EXPECT_EQ(project_.GetTitle(), "Rome");
+    int w = 0, h = 0, t = 0, s = 0;
+    project_.GetMovieSize(w, h);
+    project_.GetDurations(t, s);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(t, 3);
+    EXPECT_EQ(s, 8);
+    EXPECT_EQ(project_.GetBackgroundColor(), 0x112233u);
+    EXPECT_EQ(project_.GetAutoPlay(), autoPlay);
+
+    page.TitleEdit()->setText(QStringLiteral("Venice"));
+    page.HeightEdit()->setText(QStringLiteral("500"));
+    EXPECT_FALSE(page.SaveToProject().refused);
+    EXPECT_EQ(project_.GetTitle(), "Venice");
+    project_.GetMovieSize(w, h);
+    EXPECT_EQ(w, 640);  // the width the page shows goes with the height typed
+    EXPECT_EQ(h, 500);
+}
+
 TEST_F(ThemeStepTest, StoringTheOptionsCopiesTheColourIntoEveryPhoto) {
     for (int i = 0; i < 2; ++i) project_.AddPhoto(project_.CreatePhotoNode("/none/p.jpg"));
     project_.GetPhoto(0)->bBackgroundChanged = 1;
