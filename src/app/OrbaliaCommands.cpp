@@ -238,8 +238,10 @@ bool COrbaliaDialog::OnCommand(int id) {
     }
     for (const auto& editor : kEditorCommands) {
         if (editor.command == id) {
-            if (editor.showPhotoStep) {
-                ShowPhotoStep();
+            // A page that refuses what it shows keeps the user there: the photos' folder may
+            // rename the album, and the pages reload it.
+            if (editor.showPhotoStep && !ShowPhotoStep()) {
+                return true;
             }
             if (steps::CDlgEditor* page = Editor()) {
                 (page->*editor.operation)();
@@ -283,7 +285,8 @@ bool COrbaliaDialog::OnCommand(int id) {
             ShowPublishStep();
             return true;
         case ID_ADD_FOLDER:
-            if (Editor() != nullptr) {
+            // The pages store first: the folder may rename the album, and they reload it.
+            if (Editor() != nullptr && StorePagesToProject()) {
                 if (auto folder = prompts_.ChooseFolder(
                         this, QString::fromStdString(project.GetLastFolder()))) {
                     if (steps::CDlgEditor* editor = Editor()) {

@@ -167,6 +167,13 @@ COrbaliaDialog::COrbaliaDialog(CPictavoApp& app, QWidget* parent)
     // goes to the status line.
     if (auto* editor = GetUIDataManager().Lookup<steps::CDlgEditor>("CDlgEditor")) {
         editor->SetEditPhotoTarget(this);
+        // The title taken from the photos' folder (and the output names it renamed) shows on
+        // the pages at once, so none of them writes the old title back.
+        connect(editor, &steps::CDlgEditor::projectTitleChanged, this, [this] {
+            if (const QStringList missing = LoadPages(TitlePageKeys()); !missing.isEmpty()) {
+                ReportMissingPages(missing);
+            }
+        });
     }
     if (auto* photo = qobject_cast<steps::CDialogStepPhoto*>(workspace_->Page(StepPage::Photo))) {
         connect(photo, &steps::CDialogStepPhoto::statusTextChanged, this,
@@ -233,12 +240,13 @@ bool COrbaliaDialog::LeaveStep(int next) {
     return true;
 }
 
-void COrbaliaDialog::ShowPhotoStep() {
+bool COrbaliaDialog::ShowPhotoStep() {
     if (!LeaveStep(kStepPhoto)) {
-        return;
+        return false;
     }
     MarkStep(kStepPhoto);
     workspace_->ShowPhotoStep();
+    return true;
 }
 
 void COrbaliaDialog::ShowThemeStep() {
@@ -288,12 +296,31 @@ bool COrbaliaDialog::StorePagesToProject() {
     if (reloadPending_) {
         return true;
     }
-    const QStringList missing = StorePages(GetAlbumProject().GetThemeStyle());
-    if (missing.isEmpty()) {
-        return true;
+    const PagesStored stored = StorePages(GetAlbumProject().GetThemeStyle());
+    if (!stored.missing.isEmpty()) {
+        ReportMissingPages(stored.missing);
+    } else if (!stored.refusedPage.isEmpty()) {
+        ShowRefusal(stored.refusedPage, stored.reason);
     }
-    ReportMissingPages(missing);
-    return false;
+    return stored.Complete();
+}
+
+void COrbaliaDialog::ShowRefusal(const QString& page, const QString& reason) {
+    // The page that holds the value comes into view, then its reason is told.
+    if (page == QStringLiteral("CDlgPublish")) {
+        if (currentStep_ != kStepPublish) {
+            MarkStep(kStepPublish);
+            workspace_->ShowPublishStep();
+        }
+    } else if (currentStep_ != kStepTheme) {
+        MarkStep(kStepTheme);
+        workspace_->ShowThemeStep();
+    }
+    if (auto* container = GetUIDataManager().Lookup<steps::CDialogStepThemeContainer>(
+            QStringLiteral("CDialogStepThemeContainer"))) {
+        container->ShowStylePage();
+    }
+    prompts_.Tell(this, reason, QStringLiteral("Pictavo Professional"), QMessageBox::Warning);
 }
 
 void COrbaliaDialog::PostReload() {

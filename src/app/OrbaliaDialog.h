@@ -37,7 +37,8 @@ public:
     explicit COrbaliaDialog(CPictavoApp& app, QWidget* parent = nullptr);
     ~COrbaliaDialog() override;
 
-    void ShowPhotoStep();
+    // False when a page could not store (the user has been told) and the step stays.
+    bool ShowPhotoStep();
     void ShowThemeStep();
     void ShowPublishStep();
     void SetStatusText(const QString& text);
@@ -60,8 +61,9 @@ public:
     bool AskSaveModified();
     // The exit question; true when the window may close.
     bool ConfirmExit();
-    // Every page ends its open edit and stores what it shows into the project (the pages of
-    // the project's theme style). False when a page is missing: the user has been told.
+    // Every page ends its open edit and stores what the user changed on it into the project
+    // (the pages of the project's theme style). False when a page is missing or refused a
+    // value: the user has been told, the refusing page brought into view.
     bool StorePagesToProject();
 
     // Opens a recent project; false when it could not be read (the entry is then dropped).
@@ -91,10 +93,13 @@ private:
     // notice, posted by the load, has been handled.
     void ReloadPages();
     void PostReload();
-    // Stores the pages before a change to step `next`; false when a page is missing (told).
+    // Stores the pages before a change to step `next`; false when a page is missing or refused
+    // a value (told).
     bool LeaveStep(int next);
     void MarkStep(int id);
     void ReportMissingPages(const QStringList& keys);
+    // Brings the page that refused a value into view and tells the user why.
+    void ShowRefusal(const QString& page, const QString& reason);
 
     // Project commands.
     void OnFileNew();

@@ -32,8 +32,15 @@ QStringList LoadedPageKeys() {
     // The theme page locks the options page's size fields after both show the project.
     if (IsRealStepPage(StepPage::Theme)) {
         keys << QStringLiteral("CDialogThemeOption") << QStringLiteral("CDialogThemeMusic")
-             << QStringLiteral("CDialogThemeTemplate");
+             << QStringLiteral("CDialogThemeTemplate") << kTemplateThemePages;
     }
+    if (IsRealStepPage(StepPage::Publish)) keys << kPublishPage;
+    return keys;
+}
+
+QStringList TitlePageKeys() {
+    QStringList keys;
+    if (IsRealStepPage(StepPage::Theme)) keys << QStringLiteral("CDialogThemeOption");
     if (IsRealStepPage(StepPage::Publish)) keys << kPublishPage;
     return keys;
 }
@@ -48,22 +55,27 @@ void EndPageEdits() {
     }
 }
 
-QStringList StorePages(int themeStyle) {
+PagesStored StorePages(int themeStyle) {
     EndPageEdits();
-    QStringList missing;
+    PagesStored result;
+    // A page that refuses a value does not keep the others from storing what they can.
     for (const QString& key : StoredPageKeys(themeStyle)) {
         if (IProjectPage* page = GetUIDataManager().LookupProjectPage(key)) {
-            page->StorePageToProject();
+            const PageStore stored = page->StorePageToProject();
+            if (stored.refused && result.refusedPage.isEmpty()) {
+                result.refusedPage = key;
+                result.reason = stored.reason;
+            }
         } else {
-            missing << key;
+            result.missing << key;
         }
     }
-    return missing;
+    return result;
 }
 
-QStringList LoadPages() {
+QStringList LoadPages(const QStringList& keys) {
     QStringList missing;
-    for (const QString& key : LoadedPageKeys()) {
+    for (const QString& key : keys) {
         if (IProjectPage* page = GetUIDataManager().LookupProjectPage(key)) {
             page->LoadPageFromProject();
         } else {

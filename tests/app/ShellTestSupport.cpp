@@ -191,6 +191,9 @@ SavedProject ReadSavedProject(const std::string& path) {
             saved.title = a.value(QStringLiteral("Flash_Title")).toString();
             saved.themeId = a.value(QStringLiteral("Theme_id")).toInt();
             saved.decorationId = a.value(QStringLiteral("Decoration_id")).toInt();
+            saved.background = a.value(QStringLiteral("Background_Color")).toString();
+            saved.transition = a.value(QStringLiteral("duration_transition")).toInt();
+            saved.show = a.value(QStringLiteral("duration_show")).toInt();
         } else if (xml.name() == u"Output_Folder") {
             saved.swfFile = a.value(QStringLiteral("Output_SWF")).toString();
             saved.htmlFile = a.value(QStringLiteral("Output_HTML")).toString();

@@ -81,6 +81,9 @@ struct SavedProject {
     QStringList music;
     QString swfFile;
     QString htmlFile;
+    QString background;  // "0x" and six hex digits
+    int transition = -1;
+    int show = -1;
 };
 SavedProject ReadSavedProject(const std::string& path);
 

@@ -17,7 +17,10 @@ public:
                                                     this);
     }
     void LoadPageFromProject() override { calls << QStringLiteral("load"); }
-    void StorePageToProject() override { calls << QStringLiteral("store"); }
+    app::PageStore StorePageToProject() override {
+        calls << QStringLiteral("store");
+        return app::PageStore::Stored();
+    }
     void EndPageEdit() override { calls << QStringLiteral("end"); }
     QStringList calls;
 };

@@ -42,7 +42,12 @@ public:
     int LastHostResult() const { return lastResult_; }
 
     void LoadPageFromProject() override { LoadFromProject(); }
-    void StorePageToProject() override { SaveToProject(); }
+    // A name that makes no file stays on the page and out of the project; Publish Now! says
+    // why, so the page refuses no way out.
+    app::PageStore StorePageToProject() override {
+        SaveToProject();
+        return app::PageStore::Stored();
+    }
 
     HostRunner runHost;
     FolderChooser chooseFolder;

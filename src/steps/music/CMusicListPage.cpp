@@ -121,11 +121,16 @@ void CMusicListPage::LoadFromProject() {
     // A copy: a refusal box lets events run while the list is being filled.
     const std::vector<std::string> paths = project_.GetMusicList();
     for (const std::string& path : paths) AddFileToList(QString::fromStdString(path));
+    shown_.Show(Paths());
 }
 
-int CMusicListPage::SaveToProject() {
-    project_.GetMusicList() = Paths();
-    return 1;
+app::PageStore CMusicListPage::SaveToProject() {
+    // A list the user left alone keeps the project's, which may have changed meanwhile.
+    if (const std::vector<std::string> paths = Paths(); shown_.Changed(paths)) {
+        project_.GetMusicList() = paths;
+        shown_.Show(paths);
+    }
+    return app::PageStore::Stored();
 }
 
 void CMusicListPage::OnAdd() {

@@ -41,9 +41,10 @@ public:
     // decoder module asks under "Error" whether to read how to add WMA support).
     Q_INVOKABLE int AddFileToList(const QString& path);
     Q_INVOKABLE void LoadFromProject();
-    Q_INVOKABLE int SaveToProject();
+    // Stores the list when the user changed it since the page showed the project.
+    app::PageStore SaveToProject();
     void LoadPageFromProject() override { LoadFromProject(); }
-    void StorePageToProject() override { SaveToProject(); }
+    app::PageStore StorePageToProject() override { return SaveToProject(); }
     Q_INVOKABLE void OnAdd();
     Q_INVOKABLE void OnDelete();
     Q_INVOKABLE void OnGetMusicFromCD();
@@ -64,6 +65,7 @@ private:
     CAlbumProject& project_;
     std::uint32_t rippedMessage_;
     QTreeWidget* list_ = nullptr;
+    app::Shown<std::vector<std::string>> shown_;
 };
 
 }  // namespace steps

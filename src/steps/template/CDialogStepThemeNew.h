@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/controls/PropertyPageBackground.h"
+#include "widgets/core/ProjectPage.h"
 
 class CAlbumProject;
 class CThemeTemplateManager;
@@ -13,7 +14,7 @@ class CDialogStepThemeNewRightPanel;
 
 // The template theme step: the preview on the left and, past a splitter, the gallery or the
 // property editor above the music page on the right.
-class CDialogStepThemeNew : public app::CPropertyPageBackground {
+class CDialogStepThemeNew : public app::CPropertyPageBackground, public app::IPhotoCopies {
     Q_OBJECT
 public:
     static constexpr int kRightMinWidth = 80;
@@ -25,7 +26,7 @@ public:
     // The photos-pending flag of the preview: 1 makes the next preview write the slide
     // pictures again.
     Q_INVOKABLE int GetPhotosPending() const;
-    Q_INVOKABLE void SetPhotosPending(int pending);
+    Q_INVOKABLE void SetPhotosPending(int pending) override;
 
     CDialogStepThemeNewOper* Oper() const { return oper_; }
     CDialogStepThemeNewRightPanel* RightPanel() const { return right_; }

@@ -3,6 +3,7 @@
 #include "document/AlbumProject.h"
 #include "document/template/TemplatePaths.h"
 #include "document/template/ThemeTemplateManager.h"
+#include "steps/template/CDialogStepThemeNew.h"
 #include "steps/template/CDlgPreviewProgress.h"
 #include "steps/template/TemplatePreviewState.h"
 #include "widgets/core/UIDataManager.h"
@@ -35,16 +36,17 @@ CDialogStepThemeNewPreviewBar::CDialogStepThemeNewPreviewBar(QWidget* parent)
         row->addWidget(b);
     }
     auto panel = [] {
-        return app::GetUIDataManager().LookupWindow("CDialogStepThemeNewRightPanel");
+        return app::GetUIDataManager().Lookup<CDialogStepThemeNewRightPanel>(
+            QStringLiteral("CDialogStepThemeNewRightPanel"));
     };
     connect(play_, &QPushButton::clicked, this, [panel] {
-        if (QWidget* p = panel()) QMetaObject::invokeMethod(p, "Preview", Q_ARG(int, 1));
+        if (auto* p = panel()) p->Preview(1);
     });
     connect(refresh_, &QPushButton::clicked, this, [panel] {
-        if (QWidget* p = panel()) QMetaObject::invokeMethod(p, "Preview", Q_ARG(int, 0));
+        if (auto* p = panel()) p->Preview(0);
     });
     connect(stop_, &QPushButton::clicked, this, [panel] {
-        if (QWidget* p = panel()) QMetaObject::invokeMethod(p, "StopPreview");
+        if (auto* p = panel()) p->StopPreview();
     });
 }
 
@@ -117,16 +119,14 @@ QRect CDialogStepThemeNewRightPanel::MovieRect(const QRect& area, QSize movie) {
 
 int CDialogStepThemeNewRightPanel::Preview(int photos) {
     if (running_) return 0;  // one preview at a time
-    if (QWidget* editor = app::GetUIDataManager().LookupWindow("CThemeTemplateManagerUIWnd")) {
-        QMetaObject::invokeMethod(editor, "EndActiveEdit");
-    }
+    // The preview is made from the project: every page ends its edit and stores what the user
+    // changed, like any other way out; a page that refuses (the user has been told) stops it.
+    if (!app::GetUIDataManager().StoreProjectPages()) return 0;
     StopPreview();
-    if (QWidget* music = app::GetUIDataManager().LookupWindow("CDialogStepThemeNewBkMusic")) {
-        QMetaObject::invokeMethod(music, "SaveToProject");
-    }
     if (photos == 1) {
-        if (QWidget* page = app::GetUIDataManager().LookupWindow("CDialogStepThemeNew")) {
-            QMetaObject::invokeMethod(page, "SetPhotosPending", Q_ARG(int, 1));
+        if (auto* page = app::GetUIDataManager().Lookup<CDialogStepThemeNew>(
+                QStringLiteral("CDialogStepThemeNew"))) {
+            page->SetPhotosPending(1);
         } else {
             TemplatePreviewState::Instance().SetPhotosPending(1);
         }

@@ -119,6 +119,9 @@ int CThemeTemplateManagerUIWnd::RebuildGrids() {
         setTabToolTip(tab, name);
         grid->setAccessibleName(name);
     }
+    // The items of a template just loaded show the project's background and durations, which
+    // the template does not change.
+    LoadProjectValues();
     return 1;
 }
 
@@ -156,12 +159,19 @@ void CThemeTemplateManagerUIWnd::Refresh(CThemeTemplateItem* item) {
     for (CThemeTemplatePropWnd* g : grids_) g->Model()->ItemChangedOutside(item);
 }
 
+long CThemeTemplateManagerUIWnd::Duration(const CThemeTemplateItem& item) {
+    long seconds = 2;
+    VariantToLong(item.value, seconds, 10);
+    return seconds;
+}
+
 void CThemeTemplateManagerUIWnd::LoadProjectValues() {
     if (!project_) return;
     EndActiveEdit();
     if (colorItem_) {
         colorItem_->value = static_cast<std::int32_t>(project_->GetBackgroundColor());
         Refresh(colorItem_);
+        shown_.color.Show(static_cast<COLORREF>(tplui::ColorOf(*colorItem_)));
     }
     int transition = 0;
     int show = 0;
@@ -169,24 +179,40 @@ void CThemeTemplateManagerUIWnd::LoadProjectValues() {
     if (transitionItem_) {
         transitionItem_->value = static_cast<std::int32_t>(transition);
         Refresh(transitionItem_);
+        shown_.transition.Show(Duration(*transitionItem_));
     }
     if (showItem_) {
         showItem_->value = static_cast<std::int32_t>(show);
         Refresh(showItem_);
+        shown_.show.Show(Duration(*showItem_));
     }
 }
 
-void CThemeTemplateManagerUIWnd::StoreProjectValues() {
-    if (!project_) return;
+app::PageStore CThemeTemplateManagerUIWnd::StoreProjectValues() {
+    if (!project_) return app::PageStore::Stored();
     EndActiveEdit();
+    // Only what the user changed in the grid: a template without one of the three rows, or a
+    // row left alone, keeps the project's value.
     if (colorItem_) {
-        project_->SetBackgroundColor(static_cast<COLORREF>(tplui::ColorOf(*colorItem_)));
+        const auto color = static_cast<COLORREF>(tplui::ColorOf(*colorItem_));
+        if (shown_.color.Changed(color)) {
+            project_->SetBackgroundColor(color);
+            shown_.color.Show(color);
+        }
     }
-    long transition = 2;
-    long show = 2;
-    if (transitionItem_) VariantToLong(transitionItem_->value, transition, 10);
-    if (showItem_) VariantToLong(showItem_->value, show, 10);
-    project_->SetDurations(static_cast<int>(transition), static_cast<int>(show));
+    int transition = 0;
+    int show = 0;
+    project_->GetDurations(transition, show);
+    if (transitionItem_ && shown_.transition.Changed(Duration(*transitionItem_))) {
+        transition = static_cast<int>(Duration(*transitionItem_));
+        shown_.transition.Show(transition);
+    }
+    if (showItem_ && shown_.show.Changed(Duration(*showItem_))) {
+        show = static_cast<int>(Duration(*showItem_));
+        shown_.show.Show(show);
+    }
+    project_->SetDurations(transition, show);
+    return app::PageStore::Stored();
 }
 
 void CThemeTemplateManagerUIWnd::ShowSwfPreview(const QRect& globalRect, const QString& path) {

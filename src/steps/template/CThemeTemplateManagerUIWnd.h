@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Colorref.h"
 #include "widgets/core/ProjectPage.h"
 #include "widgets/swfview/SwfView.h"
 
@@ -32,13 +33,14 @@ public:
     Q_INVOKABLE int RebuildGrids();
     Q_INVOKABLE void EndActiveEdit();
     Q_INVOKABLE int OnTabChanged(int tab);
-    // Project to items 9011-9013, and back.
+    // Project to items 9011-9013 (also after every rebuild), and back: the store takes only
+    // the items the user changed since they showed the project.
     Q_INVOKABLE void LoadProjectValues();
-    Q_INVOKABLE void StoreProjectValues();
-    // A movie chosen in a file property plays over `globalRect`; an empty path hides it.
+    app::PageStore StoreProjectValues();
     void LoadPageFromProject() override { LoadProjectValues(); }
-    void StorePageToProject() override { StoreProjectValues(); }
+    app::PageStore StorePageToProject() override { return StoreProjectValues(); }
     void EndPageEdit() override { EndActiveEdit(); }
+    // A movie chosen in a file property plays over `globalRect`; an empty path hides it.
     Q_INVOKABLE void ShowSwfPreview(const QRect& globalRect, const QString& path);
     Q_INVOKABLE void HideSwfPreview();
 
@@ -58,6 +60,14 @@ private:
     void ReleaseItems();
     void RememberSpecial(CThemeTemplatePropWnd* grid);
     void Refresh(CThemeTemplateItem* item);
+    // A duration item's seconds; 2 when its value is not a number.
+    static long Duration(const CThemeTemplateItem& item);
+
+    // What items 9011-9013 last showed of the project.
+    struct ShownValues {
+        app::Shown<COLORREF> color;
+        app::Shown<long> transition, show;
+    };
 
     CThemeTemplateManager* manager_;
     CAlbumProject* project_;
@@ -65,6 +75,7 @@ private:
     CThemeTemplateItem* colorItem_ = nullptr;
     CThemeTemplateItem* transitionItem_ = nullptr;
     CThemeTemplateItem* showItem_ = nullptr;
+    ShownValues shown_;
     QPointer<app::SwfView> swf_;
     QString swfPath_;
     std::unique_ptr<TreeWatch> treeWatch_;

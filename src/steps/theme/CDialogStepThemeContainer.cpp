@@ -8,6 +8,7 @@
 #include "steps/theme/CDialogThemeOption.h"
 #include "steps/theme/ThemeMessages.h"
 #include "widgets/controls/ImageButtonStrip.h"
+#include "widgets/core/MessageBoxHook.h"
 #include "widgets/core/PageFactory.h"
 #include "widgets/core/StringTable.h"
 #include "widgets/core/UIDataManager.h"
@@ -89,8 +90,6 @@ void CDialogStepThemeContainer::ShowStyle(int style) {
 
 void CDialogStepThemeContainer::ShowStylePage() {
     ShowStyle(project_.GetThemeStyle());
-    // Both music pages show the loaded project's list.
-    if (app::IProjectPage* music = Page("CDialogStepThemeNewBkMusic")) music->LoadPageFromProject();
 }
 
 // With a partner missing (the template page is not there) the other style keeps nothing to
@@ -100,34 +99,44 @@ void CDialogStepThemeContainer::SyncMusicLists() {
     app::IProjectPage* classic = Page("CDialogThemeMusic");
     if (!modern || !classic) return;
     const int style = project_.GetThemeStyle();
+    // A music list refuses nothing.
     if (style == 1) {
-        modern->StorePageToProject();
+        (void)modern->StorePageToProject();
         classic->LoadPageFromProject();
     } else if (style == 0) {
-        classic->StorePageToProject();
+        (void)classic->StorePageToProject();
         modern->LoadPageFromProject();
     }
 }
 
-void CDialogStepThemeContainer::SyncOptions() {
+app::PageStore CDialogStepThemeContainer::SyncOptions() {
     auto* options =
         app::GetUIDataManager().Lookup<CDialogThemeOption>(QStringLiteral("CDialogThemeOption"));
     app::IProjectPage* values = Page("CThemeTemplateManagerUIWnd");
-    if (!options || !values) return;
+    if (!options || !values) return app::PageStore::Stored();
     const int style = project_.GetThemeStyle();
     if (style == 1) {
-        values->StorePageToProject();
+        const app::PageStore stored = values->StorePageToProject();
+        if (stored.refused) return stored;
         options->LoadFromProject();
     } else if (style == 0) {
-        options->SaveToProject();
+        const app::PageStore stored = options->SaveToProject();
+        if (stored.refused) return stored;
         values->LoadPageFromProject();
     }
+    return app::PageStore::Stored();
 }
 
 void CDialogStepThemeContainer::SwitchStyle(int style) {
     if (style != 0 && style != 1) return;
+    // A value the page left behind refuses stays in view with its reason: the other style
+    // would show the project's old one.
+    if (const app::PageStore stored = SyncOptions(); stored.refused) {
+        app::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Pictavo Professional"),
+                            stored.reason);
+        return;
+    }
     SyncMusicLists();
-    SyncOptions();
     ShowStyle(style);
     project_.SetThemeStyle(style);
 }
@@ -151,8 +160,7 @@ void CDialogStepThemeContainer::resizeEvent(QResizeEvent*) {
 
 void CDialogStepThemeContainer::MarkPhotosPending() {
     // The photos may have changed meanwhile: the next template preview writes its slides anew.
-    if (template_->metaObject()->indexOfMethod("SetPhotosPending(int)") >= 0)
-        QMetaObject::invokeMethod(template_, "SetPhotosPending", Q_ARG(int, 1));
+    if (auto* copies = dynamic_cast<app::IPhotoCopies*>(template_)) copies->SetPhotosPending(1);
 }
 
 void CDialogStepThemeContainer::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/controls/PropertyPageBackground.h"
+#include "widgets/core/ProjectPage.h"
 
 class CAlbumProject;
 class QPushButton;
@@ -27,7 +28,9 @@ public:
 
     void ShowStylePage();
     void SyncMusicLists();
-    void SyncOptions();
+    // Stores the options of the style being left and shows them on the other; a refused value
+    // is returned and nothing is shown.
+    app::PageStore SyncOptions();
     void SwitchStyle(int style);
 
     CDialogStepTheme* ClassicPage() const { return classic_; }

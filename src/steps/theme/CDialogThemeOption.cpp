@@ -157,6 +157,14 @@ int CDialogThemeOption::LoadFromProject() {
     color_->update();
     ShowOptions(ProjectOptions());
     CheckFields();
+    shown_.title.Show(title_->text());
+    shown_.width.Show(width_->text());
+    shown_.height.Show(height_->text());
+    shown_.frameRate.Show(frameRate_->text());
+    shown_.transition.Show(transition_->currentIndex());
+    shown_.show.Show(show_->currentIndex());
+    shown_.color.Show(color_->crColor);
+    shown_.options.Show(ShownOptions());
     return 1;
 }
 
@@ -215,37 +223,66 @@ std::vector<long long> CDialogThemeOption::Snapshot() const {
             static_cast<long long>(std::hash<std::string>{}(project_.GetTitle()))};
 }
 
-int CDialogThemeOption::SaveToProject() {
+app::PageStore CDialogThemeOption::SaveToProject() {
     const std::vector<long long> before = Snapshot();
-    int stored = 1;
-    project_.SetTitle(title_->text().toStdString());
-    int width = 0, height = 0;
-    project_.GetMovieSize(width, height);
-    const int newWidth = Number(width_).value_or(-1), newHeight = Number(height_).value_or(-1);
-    if (movielimits::CheckMovieSize(newWidth, newHeight).empty()) {
-        project_.SetMovieSize(newWidth, newHeight);
-    } else {
-        stored = 0;  // the project keeps its size; the fields keep the text and its reason
+    QString refused;
+    if (const QString title = title_->text(); shown_.title.Changed(title)) {
+        project_.SetTitle(title.toStdString());
+        shown_.title.Show(title);
     }
-    const COLORREF c = color_->crColor;
-    const int changed = c != project_.GetBackgroundColor() ? 1 : 0;
-    for (const auto& node : project_.GetPhotoList()) {
-        if (!node) continue;
-        node->crBackground = c;
-        node->bBackgroundChanged = changed;
+    if (shown_.width.Changed(width_->text()) || shown_.height.Changed(height_->text())) {
+        const int width = Number(width_).value_or(-1), height = Number(height_).value_or(-1);
+        const std::string why = movielimits::CheckMovieSize(width, height);
+        if (why.empty()) {
+            project_.SetMovieSize(width, height);
+            shown_.width.Show(width_->text());
+            shown_.height.Show(height_->text());
+        } else {
+            // The project keeps its size; the fields keep the text and its reason.
+            refused = QString::fromStdString(why);
+        }
     }
-    project_.SetBackgroundColor(c);
-    const int rate = Number(frameRate_).value_or(-1);
-    if (movielimits::CheckFrameRate(rate).empty()) {
-        project_.SetFrameRate(rate);
-    } else {
-        stored = 0;
+    if (shown_.frameRate.Changed(frameRate_->text())) {
+        const int rate = Number(frameRate_).value_or(-1);
+        const std::string why = movielimits::CheckFrameRate(rate);
+        if (why.empty()) {
+            project_.SetFrameRate(rate);
+            shown_.frameRate.Show(frameRate_->text());
+        } else if (refused.isEmpty()) {
+            refused = QString::fromStdString(why);
+        }
     }
-    project_.SetDurations(transition_->currentIndex() + 1, show_->currentIndex() + 1);
-    SetProjectOptions(ShownOptions());
+    if (const COLORREF c = color_->crColor; shown_.color.Changed(c)) {
+        const int changed = c != project_.GetBackgroundColor() ? 1 : 0;
+        for (const auto& node : project_.GetPhotoList()) {
+            if (!node) continue;
+            node->crBackground = c;
+            node->bBackgroundChanged = changed;
+        }
+        project_.SetBackgroundColor(c);
+        shown_.color.Show(c);
+    }
+    int transition = 0, show = 0;
+    project_.GetDurations(transition, show);
+    if (shown_.transition.Changed(transition_->currentIndex())) {
+        transition = transition_->currentIndex() + 1;
+        shown_.transition.Show(transition_->currentIndex());
+    }
+    if (shown_.show.Changed(show_->currentIndex())) {
+        show = show_->currentIndex() + 1;
+        shown_.show.Show(show_->currentIndex());
+    }
+    project_.SetDurations(transition, show);
+    const MovieOptions ticked = ShownOptions();
+    MovieOptions options = ProjectOptions();
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        if (ticked[k] != shown_.options.Value()[k]) options[k] = ticked[k];
+    }
+    SetProjectOptions(options);
+    shown_.options.Show(ticked);
     if (Snapshot() != before) project_.SetModified(1);
     CheckFields();
-    return stored;
+    return refused.isEmpty() ? app::PageStore::Stored() : app::PageStore::Refused(refused);
 }
 
 void CDialogThemeOption::ApplyThemeSize(const _THEME_DATA* theme) {
@@ -288,6 +325,7 @@ void CDialogThemeOption::RunOptionsDialog(QWidget* owner,
     }
     const MovieOptions chosen = ProjectOptions();
     ShowOptions(chosen);
+    shown_.options.Show(chosen);
     if (chosen != before) project_.SetModified(1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -27,19 +28,22 @@ namespace steps {
 
 // "Flash Options", the top pane of the classic theme step: album title, movie size, frame
 // rate, default durations, background colour and the five movie options. The fields are a
-// working copy: the project changes in SaveToProject, which stores only values a movie can be
-// built with and names the range of any it refused (and marks the project modified only when
-// a value changed), and when the Options dialog run over the page is confirmed.
+// working copy: the project changes in SaveToProject, which stores only the fields the user
+// changed and only values a movie can be built with, names the range of any it refused (and
+// marks the project modified only when a value changed), and when the Options dialog run over
+// the page is confirmed.
 class CDialogThemeOption : public QWidget, public app::IProjectPage {
     Q_OBJECT
 public:
     explicit CDialogThemeOption(CAlbumProject& project, QWidget* parent = nullptr);
 
     int LoadFromProject();
-    // 1 when every field was stored; 0 when a size or rate was refused (the rest is stored).
-    int SaveToProject();
+    // Stores the fields the user changed since the page showed the project. A size or rate
+    // out of range is refused with its range (the project keeps its value; the rest is
+    // stored).
+    app::PageStore SaveToProject();
     void LoadPageFromProject() override { LoadFromProject(); }
-    void StorePageToProject() override { SaveToProject(); }
+    app::PageStore StorePageToProject() override { return SaveToProject(); }
     // A fixed-size theme locks width and height to its size; any other theme (or none)
     // unlocks them and renders photos at the movie size.
     void ApplyThemeSize(const _THEME_DATA* theme);
@@ -76,7 +80,16 @@ private:
     void CheckFields();
     std::vector<long long> Snapshot() const;
 
+    // What the page last showed of the project, field by field.
+    struct ShownFields {
+        app::Shown<QString> title, width, height, frameRate;
+        app::Shown<int> transition, show;
+        app::Shown<COLORREF> color;
+        app::Shown<MovieOptions> options;
+    };
+
     CAlbumProject& project_;
+    ShownFields shown_;
     QGroupBox* group_ = nullptr;
     QLineEdit* title_ = nullptr;
     QLineEdit* width_ = nullptr;

@@ -90,6 +90,7 @@ void CDialogThemeTemplate::ApplySelectedTheme() {
     // the project ask to be saved.
     const bool changed = project_.GetThemeId() != current.row();
     project_.SetThemeId(current.row());
+    shownTheme_.Show(current.row());
     if (auto* options = app::GetUIDataManager().Lookup<CDialogThemeOption>(
             QStringLiteral("CDialogThemeOption"))) {
         options->ApplyThemeSize(model_->Theme(current.row()));
@@ -103,6 +104,7 @@ void CDialogThemeTemplate::LoadFromProject() {
     const int decoration = project_.GetDecorationId();
     decoration_->setCurrentIndex(decoration >= 0 && decoration < decoration_->count() ? decoration
                                                                                       : -1);
+    shownDecoration_.Show(decoration_->currentIndex());
     const int n = model_->rowCount();
     if (n <= 0) return;
     int t = project_.GetThemeId() % n;
@@ -112,6 +114,7 @@ void CDialogThemeTemplate::LoadFromProject() {
     list_->setCurrentIndex(model_->index(t, 0));
     list_->scrollTo(model_->index(t, 0));
     loading_ = false;
+    shownTheme_.Show(t);
     // The size lock follows the shown theme; the project's sizes are not touched here.
     if (auto* options = app::GetUIDataManager().Lookup<CDialogThemeOption>(
             QStringLiteral("CDialogThemeOption"))) {
@@ -119,13 +122,18 @@ void CDialogThemeTemplate::LoadFromProject() {
     }
 }
 
-int CDialogThemeTemplate::SaveToProject() {
-    ApplySelectedTheme();
-    if (project_.GetDecorationId() != decoration_->currentIndex()) {
-        project_.SetDecorationId(decoration_->currentIndex());
-        project_.SetModified(1);
+app::PageStore CDialogThemeTemplate::SaveToProject() {
+    // A theme picked goes into the project at once; this takes one the list shows picked
+    // some other way since the page showed the project.
+    if (shownTheme_.Changed(list_->currentIndex().row())) ApplySelectedTheme();
+    if (const int decoration = decoration_->currentIndex(); shownDecoration_.Changed(decoration)) {
+        if (project_.GetDecorationId() != decoration) {
+            project_.SetDecorationId(decoration);
+            project_.SetModified(1);
+        }
+        shownDecoration_.Show(decoration);
     }
-    return 1;
+    return app::PageStore::Stored();
 }
 
 void CDialogThemeTemplate::OnDecorationChanged() {

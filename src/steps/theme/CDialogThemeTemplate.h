@@ -26,11 +26,12 @@ public:
     explicit CDialogThemeTemplate(CAlbumProject& project, QWidget* parent = nullptr);
 
     void LoadFromProject();
-    int SaveToProject();
+    // Stores the decoration (and theme) the user changed since the page showed the project.
+    app::PageStore SaveToProject();
     // Marks the project modified when the theme number changes.
     void ApplySelectedTheme();
     void LoadPageFromProject() override { LoadFromProject(); }
-    void StorePageToProject() override { SaveToProject(); }
+    app::PageStore StorePageToProject() override { return SaveToProject(); }
     void LoadThemeCatalogue();
     void OnDecorationChanged();
 
@@ -55,6 +56,9 @@ private:
     QLabel* problemLabel_ = nullptr;
     QString problem_;
     bool loading_ = false;
+    // What the page last showed of the project (or put into it).
+    app::Shown<int> shownTheme_{};
+    app::Shown<int> shownDecoration_{};
 };
 
 }  // namespace steps

@@ -308,7 +308,7 @@ TEST_F(MusicPagesTest, BothPagesAreProjectPagesAndLeaveTheRegistryWithTheirWindo
         modern.List()->topLevelItem(0)->setSelected(true);
         modern.OnDelete();
         EXPECT_EQ(properties.calls, QStringList{QStringLiteral("end")});
-        modernPage->StorePageToProject();
+        EXPECT_FALSE(modernPage->StorePageToProject().refused);
         classicPage->LoadPageFromProject();
         EXPECT_EQ(Names(classic), QStringList{"b.wav"});
         EXPECT_EQ(project_->GetMusicList(), std::vector<std::string>{Music("b.wav")});

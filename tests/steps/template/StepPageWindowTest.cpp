@@ -256,9 +256,10 @@ TEST_F(StepPageTest, ProjectItemsFollowTheProjectAcrossAStyleSwitch) {
     // What the theme step container does when the user switches to the template style.
     env.Project().SetBackgroundColor(0x0000FF);
     env.Project().SetDurations(3, 7);
-    QWidget* editor = app::GetUIDataManager().LookupWindow("CThemeTemplateManagerUIWnd");
+    app::IProjectPage* editor =
+        app::GetUIDataManager().LookupProjectPage(QStringLiteral("CThemeTemplateManagerUIWnd"));
     ASSERT_EQ(editor, Editor());
-    ASSERT_TRUE(QMetaObject::invokeMethod(editor, "LoadProjectValues"));
+    editor->LoadPageFromProject();
     EXPECT_EQ(Property("Background colour").data().toString(), "000000ff");
     EXPECT_EQ(Property("Transition time").data().toString(), "3");
     EXPECT_EQ(Property("Show time").data().toString(), "7");
@@ -266,7 +267,7 @@ TEST_F(StepPageTest, ProjectItemsFollowTheProjectAcrossAStyleSwitch) {
     // Edits in the template style go back when the user switches to the classic style.
     TypeProperty("Show time", "9");
     TypeProperty("Background colour", "0000ff00");
-    ASSERT_TRUE(QMetaObject::invokeMethod(editor, "StoreProjectValues"));
+    EXPECT_FALSE(editor->StorePageToProject().refused);
     int transition = 0;
     int show = 0;
     env.Project().GetDurations(transition, show);
@@ -277,8 +278,55 @@ TEST_F(StepPageTest, ProjectItemsFollowTheProjectAcrossAStyleSwitch) {
     // Another template: the tie holds for its items too.
     Gallery()->ClassCombo()->setCurrentIndex(2);
     env.Project().SetDurations(4, 5);
-    ASSERT_TRUE(QMetaObject::invokeMethod(editor, "LoadProjectValues"));
+    editor->LoadPageFromProject();
     EXPECT_EQ(Property("Show time").data().toString(), "5");
+}
+
+// A template without the duration rows leaves the project's durations alone, store after
+// store, and a row left untouched is not written back over a value the project changed since.
+TEST_F(StepPageTest, DurationsNotShownOrNotChangedAreNotStored) {
+    tplfix::TemplateStepEnv bare(true);
+    for (const auto& entry : fs::recursive_directory_iterator(bare.AppFolder() + "template")) {
+        if (entry.path().extension() != ".xml") continue;
+        std::istringstream in(ReadAll(entry.path().string()));
+        std::ostringstream out;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("item_category=\"9012\"") == std::string::npos &&
+                line.find("item_category=\"9013\"") == std::string::npos) {
+                out << line << '\n';
+            }
+        }
+        std::ofstream(entry.path(), std::ios::trunc) << out.str();
+    }
+    bare.Project().SetDurations(4, 11);
+    page = std::make_unique<CDialogStepThemeNew>(&bare.Manager(), &bare.Project());
+    ASSERT_NE(bare.Manager().GetRoot(), nullptr);
+    ASSERT_EQ(bare.Manager().GetRoot()->FindSpecialItem(9012), nullptr);
+    app::IProjectPage* editor = Editor();
+    for (int store = 0; store < 2; ++store) {
+        EXPECT_FALSE(editor->StorePageToProject().refused);
+        int transition = 0, show = 0;
+        bare.Project().GetDurations(transition, show);
+        EXPECT_EQ(transition, 4);
+        EXPECT_EQ(show, 11);
+    }
+    page.reset();
+
+    // With the rows: the project changes its background and durations meanwhile, and the
+    // untouched rows keep them.
+    Build();
+    env.Project().SetBackgroundColor(0x0000FF);
+    env.Project().SetDurations(3, 7);
+    editor = Editor();
+    editor->LoadPageFromProject();
+    env.Project().SetBackgroundColor(0x00FF00);
+    env.Project().SetDurations(5, 9);
+    EXPECT_FALSE(editor->StorePageToProject().refused);
+    int transition = 0, show = 0;
+    env.Project().GetDurations(transition, show);
+    EXPECT_EQ(transition, 5);
+    EXPECT_EQ(show, 9);
+    EXPECT_EQ(env.Project().GetBackgroundColor(), 0x00FF00u);
 }
 
 TEST_F(StepPageTest, DamagedGalleryFilesAreListedOrLeftOutWithAReason) {

@@ -47,7 +47,10 @@ public:
         app::GetUIDataManager().RegisterProjectPage(key, this);
     }
     void LoadPageFromProject() override { files = project_.GetMusicList(); }
-    void StorePageToProject() override { project_.GetMusicList() = files; }
+    app::PageStore StorePageToProject() override {
+        project_.GetMusicList() = files;
+        return app::PageStore::Stored();
+    }
     std::vector<std::string> files;
 
 private:
@@ -66,9 +69,10 @@ public:
         background = project_.GetBackgroundColor();
         project_.GetDurations(transition, show);
     }
-    void StorePageToProject() override {
+    app::PageStore StorePageToProject() override {
         project_.SetBackgroundColor(background);
         project_.SetDurations(transition, show);
+        return app::PageStore::Stored();
     }
     COLORREF background = 0;
     int transition = 0, show = 0;
@@ -154,7 +158,7 @@ TEST_F(ThemeStepTest, CatalogueListsEveryThemeAndAChoiceGoesIntoTheProject) {
     themes->OnDecorationChanged();
     EXPECT_EQ(project_.GetDecoration(), 6);
     EXPECT_NE(project_.GetDecorationId(), 6);
-    EXPECT_EQ(themes->SaveToProject(), 1);
+    EXPECT_FALSE(themes->SaveToProject().refused);
     EXPECT_EQ(project_.GetDecorationId(), 6);
 }
 
@@ -180,7 +184,7 @@ TEST_F(ThemeStepTest, AFixedSizeThemeLocksWidthAndHeight) {
     EXPECT_EQ(project_.GetPhotoWidth(), 262);
     EXPECT_EQ(project_.GetPhotoHeight(), 312);
     SaveScreenshot(page, "theme-step-fixed-size.png");
-    options->SaveToProject();
+    EXPECT_FALSE(options->SaveToProject().refused);
     int w = 0, h = 0;
     project_.GetMovieSize(w, h);
     EXPECT_EQ(w, 640);
@@ -214,7 +218,9 @@ TEST_F(ThemeStepTest, OutOfRangeSizesAndRatesAreRefusedWithTheirRange) {
         k.edit->clear();
         QTest::keyClicks(k.edit, k.text);
         EXPECT_EQ(page.Problem(), k.reason);
-        EXPECT_EQ(page.SaveToProject(), 0) << k.text;
+        const app::PageStore stored = page.SaveToProject();
+        EXPECT_TRUE(stored.refused) << k.text;
+        EXPECT_EQ(stored.reason, k.reason);
         int w = 0, h = 0;
         project_.GetMovieSize(w, h);
         EXPECT_EQ(w, 640);
@@ -229,9 +235,45 @@ TEST_F(ThemeStepTest, OutOfRangeSizesAndRatesAreRefusedWithTheirRange) {
     // Values inside the limits are stored.
     page.WidthEdit()->setText("2880");
     page.FrameRateEdit()->setText("120");
-    EXPECT_EQ(page.SaveToProject(), 1);
+    EXPECT_FALSE(page.SaveToProject().refused);
     EXPECT_EQ(project_.GetFrameRate(), 120);
     EXPECT_TRUE(page.Problem().isEmpty());
+}
+
+// The options page stores only the fields the user changed since it showed the project: the
+// values the project took meanwhile (a title from the photos' folder, a size from another
+// page) stay, and a field typed wins over them.
+TEST_F(ThemeStepTest, OptionsLeftAloneDoNotUndoTheProjectsNewerValues) {
+    project_.SetTitle(CAlbumProject::kDefaultTitle);
+    project_.SetMovieSize(640, 480);
+    project_.SetDurations(2, 5);
+    project_.SetBackgroundColor(0x000000);
+    steps::CDialogThemeOption page(project_);
+    project_.SetTitle("Rome");
+    project_.SetMovieSize(800, 600);
+    project_.SetDurations(3, 8);
+    project_.SetBackgroundColor(0x112233);
+    project_.SetAutoPlay(project_.GetAutoPlay() ? 0 : 1);
+    const int autoPlay = project_.GetAutoPlay();
+    EXPECT_FALSE(page.SaveToProject().refused);
+    EXPECT_EQ(project_.GetTitle(), "Rome");
+    int w = 0, h = 0, t = 0, s = 0;
+    project_.GetMovieSize(w, h);
+    project_.GetDurations(t, s);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(t, 3);
+    EXPECT_EQ(s, 8);
+    EXPECT_EQ(project_.GetBackgroundColor(), 0x112233u);
+    EXPECT_EQ(project_.GetAutoPlay(), autoPlay);
+
+    page.TitleEdit()->setText(QStringLiteral("Venice"));
+    page.HeightEdit()->setText(QStringLiteral("500"));
+    EXPECT_FALSE(page.SaveToProject().refused);
+    EXPECT_EQ(project_.GetTitle(), "Venice");
+    project_.GetMovieSize(w, h);
+    EXPECT_EQ(w, 640);  // the width the page shows goes with the height typed
+    EXPECT_EQ(h, 500);
 }
 
 TEST_F(ThemeStepTest, StoringTheOptionsCopiesTheColourIntoEveryPhoto) {
@@ -241,14 +283,15 @@ TEST_F(ThemeStepTest, StoringTheOptionsCopiesTheColourIntoEveryPhoto) {
     steps::CDialogThemeOption page(project_);
     EXPECT_EQ(page.TransitionCombo()->currentText(), "2 seconds");
     EXPECT_EQ(page.ShowCombo()->currentText(), "15 seconds");
-    page.SaveToProject();  // no change: every flag cleared
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(project_.GetPhoto(i)->bBackgroundChanged, 0);
+    (void)page.SaveToProject();  // the colour left alone: the photos keep their flags
+    EXPECT_EQ(project_.GetPhoto(0)->bBackgroundChanged, 1);
+    EXPECT_EQ(project_.GetPhoto(1)->bBackgroundChanged, 0);
     int t = 0, s = 0;
     project_.GetDurations(t, s);
     EXPECT_EQ(t, 2);
     EXPECT_EQ(s, 15);
     page.ColorButton()->crColor = 0x123456;
-    page.SaveToProject();
+    (void)page.SaveToProject();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(project_.GetPhoto(i)->bBackgroundChanged, 1);
         EXPECT_EQ(project_.GetPhoto(i)->crBackground, 0x123456u);
@@ -426,8 +469,8 @@ TEST_F(ThemeStepTest, StoringWithoutAChangeDoesNotMarkTheProjectModified) {
         for (const char* key : {"CDialogThemeOption", "CDialogThemeTemplate"}) {
             app::IProjectPage* stored = app::GetUIDataManager().LookupProjectPage(key);
             ASSERT_NE(stored, nullptr) << key;
-            stored->StorePageToProject();
-            stored->StorePageToProject();
+            EXPECT_FALSE(stored->StorePageToProject().refused);
+            EXPECT_FALSE(stored->StorePageToProject().refused);
         }
         EXPECT_EQ(project_.IsModified() != 0, c.modified);
     }
