@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/PropertyGridTyping.h"
 #include "../support/RecordingProjectPage.h"
 #include "../support/TemplateItemLookup.h"
 #include "ShellTestSupport.h"
@@ -391,23 +392,8 @@ TEST(UnsavedEditsTest, AnEditStillOpenInThePropertyEditorIsSaved) {
         CThemeTemplateItem* item =
             testsupport::FindLeafByDisplayName(GetThemeTemplateManager()->GetRoot(), "Tagline");
         ASSERT_NE(item, nullptr);
-        steps::CThemeTemplatePropWnd* grid = nullptr;
-        QModelIndex cell;
-        for (int g = 0; g < editor->GridCount() && !grid; ++g) {
-            cell = editor->Grid(g)->Model()->IndexOfItem(item);
-            if (cell.isValid()) grid = editor->Grid(g);
-        }
-        ASSERT_NE(grid, nullptr);
-        editor->setCurrentWidget(grid);
-        grid->View()->setFocus();
-        grid->View()->setCurrentIndex(cell);
-        QTest::keyClick(grid->View(), Qt::Key_F2);
-        QWidget* open = grid->OpenEditor();
-        ASSERT_NE(open, nullptr);
-        auto* line = qobject_cast<QLineEdit*>(open);
-        if (!line) line = open->findChild<QLineEdit*>();
+        QLineEdit* line = testsupport::OpenLineEditor(editor, item);
         ASSERT_NE(line, nullptr);
-        line->selectAll();
         QTest::keyClicks(line, tagline);
 
         const std::string saveAs = p.f.temp / "copy.ptv";

@@ -49,6 +49,21 @@ std::map<std::string, std::string> ParseFields(const std::string& body) {
     return fields;
 }
 
+// A socket listening on a free loopback port with an accept queue of `backlog`; `address`
+// gets the port.
+int ListenOnLoopback(int backlog, sockaddr_in* address) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    *address = sockaddr_in{};
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address->sin_port = 0;
+    ::bind(listener, reinterpret_cast<sockaddr*>(address), sizeof *address);
+    ::listen(listener, backlog);
+    socklen_t length = sizeof *address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(address), &length);
+    return listener;
+}
+
 }  // namespace
 
 std::string ReceivedRequest::Field(const std::string& name) const {
@@ -223,15 +238,8 @@ std::vector<ReceivedRequest> FakeService::EndRequests() const {
 // ---- Dropping server
 
 DroppingServer::DroppingServer(std::size_t dropAfter) : dropAfter_(dropAfter) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in address;
+    listener_ = ListenOnLoopback(8, &address);
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] {
         while (!stop_) {
@@ -267,15 +275,8 @@ std::string DroppingServer::Url() const {
 }
 
 NoConnectionServer::NoConnectionServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 0);  // the smallest accept queue
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in address;
+    listener_ = ListenOnLoopback(0, &address);  // the smallest accept queue
     port_ = ntohs(address.sin_port);
     // Connect until one does not complete: every later connect waits like that one.
     for (int i = 0; i < 64 && !full_; ++i) {

@@ -2,6 +2,7 @@
 // when the focus leaves it for another control of the window, and when the editor is told to
 // end the active edit (as Save, Exit, Publish and step changes do). Typing itself follows the
 // item's style bit 2.
+#include "../../support/PropertyGridTyping.h"
 #include "../../support/TemplateItemLookup.h"
 #include "TemplateStepFixtures.h"
 
@@ -67,14 +68,7 @@ protected:
 
     // The grid that shows the item, and the item's value cell on it.
     CThemeTemplatePropWnd* GridOf(const CThemeTemplateItem* item, QModelIndex* cell) const {
-        for (int g = 0; g < editor->GridCount(); ++g) {
-            const QModelIndex at = editor->Grid(g)->Model()->IndexOfItem(item);
-            if (at.isValid()) {
-                *cell = at;
-                return editor->Grid(g);
-            }
-        }
-        return nullptr;
+        return testsupport::GridShowing(editor, item, cell);
     }
 
     QString Shown(const CThemeTemplateItem* item) const {
@@ -85,19 +79,8 @@ protected:
     // Opens the property's editor with F2 on its tab and types `text` over its value, without
     // confirming it; returns the line edit typed into.
     QLineEdit* OpenAndType(const CThemeTemplateItem* item, const QString& text) {
-        QModelIndex cell;
-        CThemeTemplatePropWnd* grid = GridOf(item, &cell);
-        if (!grid) return nullptr;
-        editor->setCurrentWidget(grid);
-        grid->View()->setFocus();
-        grid->View()->setCurrentIndex(cell);
-        QTest::keyClick(grid->View(), Qt::Key_F2);
-        QWidget* open = grid->OpenEditor();
-        if (!open) return nullptr;
-        auto* line = qobject_cast<QLineEdit*>(open);
-        if (!line) line = open->findChild<QLineEdit*>();
+        QLineEdit* line = testsupport::OpenLineEditor(editor, item);
         if (!line) return nullptr;
-        line->selectAll();
         QTest::keyClick(line, Qt::Key_Backspace);
         QTest::keyClicks(line, text);
         return line;

@@ -1,5 +1,6 @@
 // The template theme step page as a user meets it: the gallery's class combo and list, the
 // property panel with Save As, the items tied to the project, and damaged gallery files.
+#include "../../support/PropertyGridTyping.h"
 #include "TemplateStepFixtures.h"
 
 #include "document/AlbumProject.h"
@@ -100,16 +101,8 @@ protected:
         CThemeTemplatePropWnd* grid = nullptr;
         const QModelIndex cell = Property(name, &grid);
         ASSERT_TRUE(cell.isValid()) << name.toStdString();
-        Editor()->setCurrentWidget(grid);
-        grid->View()->setFocus();
-        grid->View()->setCurrentIndex(cell);
-        QTest::keyClick(grid->View(), Qt::Key_F2);
-        QWidget* editor = grid->OpenEditor();
-        ASSERT_NE(editor, nullptr);
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line) line = editor->findChild<QLineEdit*>();
+        QLineEdit* line = testsupport::OpenLineEditor(Editor(), grid, cell);
         ASSERT_NE(line, nullptr);
-        line->selectAll();
         QTest::keyClick(line, Qt::Key_Backspace);
         QTest::keyClicks(line, text);
         ASSERT_EQ(line->text(), text);
