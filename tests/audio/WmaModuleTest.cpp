@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,20 +55,30 @@ TEST(WmaModule, LibavComesInWithTheFirstWmaFileOnly) {
 }
 
 // Fault: a module that was not there could not be told apart from a damaged WMA file; the
-// error names the missing file, which the variable can point anywhere.
+// error names the missing file, which the variable can point anywhere. The module is looked
+// for once a process, so this runs in a fresh process of its own.
 TEST(WmaModule, AMissingModuleNamesTheMissingFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string missing = "/nonexistent/lib/pictavo/pictavo-wma.so";
-    ASSERT_EQ(::setenv(audio::kWmaModuleVariable, missing.c_str(), 1), 0);
-    EXPECT_EQ(audio::WmaModuleCandidates(), std::vector<std::string>{missing});
-    auto codec = InitWmaCodec();
-    EXPECT_EQ(codec->Open("/nonexistent/song.wma"), 0);
-    EXPECT_FALSE(audio::IsWmaModuleLoaded());
-    EXPECT_EQ(audio::WmaModuleError(),
-              "The WMA decoder module pictavo-wma.so cannot be loaded: "
-              "the file " +
-                  missing + " is missing.");
-    EXPECT_FALSE(Mapped("libavformat"));
-    ::unsetenv(audio::kWmaModuleVariable);
+    const std::string error = "The WMA decoder module pictavo-wma.so cannot be loaded: the file " +
+                              missing + " is missing.";
+    EXPECT_EXIT(
+        {
+            ::setenv(audio::kWmaModuleVariable, missing.c_str(), 1);
+            const bool onlyThere =
+                audio::WmaModuleCandidates() == std::vector<std::string>{missing};
+            auto codec = InitWmaCodec();
+            const bool refused = codec->Open("/nonexistent/song.wma") == 0;
+            const bool told = audio::WmaModuleError() == error;
+            std::fprintf(stderr, "only there %d, refused %d, loaded %d, error \"%s\", libav %d\n",
+                         onlyThere, refused, audio::IsWmaModuleLoaded(),
+                         audio::WmaModuleError().c_str(), Mapped("libavformat"));
+            std::_Exit(onlyThere && refused && !audio::IsWmaModuleLoaded() && told &&
+                               !Mapped("libavformat")
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WmaModule, IsLookedForBesideTheProgramFirst) {
